@@ -6,7 +6,8 @@
 //   code delete TABLE CODE | code restore TABLE CODE   (the question answered by --yes)
 // TABLE is company, rawmat, formula, unit, user or report. Field options are
 // the table's field names in lower case; a formula's slots are given as
-// --slot N:AGG,QTY,BIG,FAST,SLOW,ADJUST,FEED. Rights: the table's own digit,
+// --slot N:AGG,QTY,BIG,FAST,SLOW,ADJUST,FEED, where a part left empty keeps
+// the slot's stored value. Rights: the table's own digit,
 // level 1 to list, 3 to add, 4 to edit, 5 to mark and restore.
 
 #include <cctype>
@@ -76,7 +77,9 @@ bool setField(CodeEditor& e, int table, const std::string& field, const std::str
     return parseNumber(text, n) && e.set(field, Value(n));
 }
 
-// "N:AGG,QTY,BIG,FAST,SLOW,ADJUST,FEED"; a material that is marked is refused.
+// "N:AGG,QTY,BIG,FAST,SLOW,ADJUST,FEED"; a material that is marked is
+// refused, and an empty part leaves the slot's value as it is stored (a new
+// formula's slots start blank and 0).
 bool applySlot(CodeEditor& e, const std::string& slotText) {
     const size_t colon = slotText.find(':');
     double slot = 0;
@@ -94,11 +97,11 @@ bool applySlot(CodeEditor& e, const std::string& slotText) {
         workAreas().select("RAWMAT");
         const PickResult r = pickCode(2, material);
         workAreas().select("FORMULA");
-        if (r == PickResult::Marked) return false;
+        if (r == PickResult::Marked || !e.set("AGG" + n, Value(material))) return false;
     }
-    if (!e.set("AGG" + n, Value(material))) return false;
+    // A part left empty keeps what the slot holds.
     for (int i = 1; i < 7; ++i)
-        if (!setField(e, 3, kSlotParts[i] + n, parts[i].empty() ? "0" : parts[i])) return false;
+        if (!parts[i].empty() && !setField(e, 3, kSlotParts[i] + n, parts[i])) return false;
     return true;
 }
 

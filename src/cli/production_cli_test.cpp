@@ -81,6 +81,73 @@ TEST_F(ProductionCli, RefusedEntriesExitOneAndWriteNothing) {
 // restore 5, a batch 4, mixing 2, showing and planning 1), the table's own area for the
 // code tables (list 1, add 3). The demo operator OPER1 starts with level 4 of
 // area 1 and level 1 of the code tables; ADMIN then lowers area 1.
+// --slot parts left empty keep what the slot holds; only the parts given change.
+TEST_F(ProductionCli, FormulaSlotKeepsThePartsLeftEmpty) {
+    const char* const parts[] = {"AGG1", "QTY1", "BIG1", "FAST1", "SLOW1", "ADJUST1", "FEED1"};
+    auto slotOne = [&] {
+        std::vector<std::string> v;
+        for (const auto& f : dump("FORMULA"))
+            if (f.at("CODE") == "MORTAR")
+                for (const char* p : parts) {
+                    const std::string cell = f.at(p);  // a number never written is blank: 0
+                    v.push_back(p[1] == 'G' ? cell : std::to_string(cell.empty() ? 0.0 : std::stod(cell)));
+                }
+        return v;
+    };
+    std::vector<std::string> expected = slotOne();
+    ASSERT_EQ(expected.size(), 7u);
+    struct Case {
+        const char* slot;
+        std::vector<std::pair<int, std::string>> changes;  // part index, new value
+    };
+    const Case cases[] = {
+        {"1:,135,,,,,", {{1, std::to_string(135.0)}}},
+        {"1:SAND,155,,,,,", {{0, "SAND"}, {1, std::to_string(155.0)}}},
+        {"1:,,1,2,3,4,5", {{2, std::to_string(1.0)}, {3, std::to_string(2.0)}, {4, std::to_string(3.0)},
+                          {5, std::to_string(4.0)}, {6, std::to_string(5.0)}}},
+        {"1:,,,,,,", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const Outcome o = cli(std::string("code edit formula MORTAR --slot ") + c.slot);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const auto& [i, v] : c.changes) expected[i] = v;
+        EXPECT_EQ(slotOne(), expected);
+    }
+}
+
+// A marked user cannot log in: the own record and the last user with full
+// rights over the user codes are refused, so somebody can always restore.
+TEST_F(ProductionCli, UserMarksThatWouldLockEverybodyOutAreRefused) {
+    ASSERT_EQ(cli("user rights OPER1 --set 66666666666666").status, 0);
+    ASSERT_EQ(cli("user rights OPER2 --set 00000500000000").status, 0);
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* args;
+        int status;
+        const char* says;  // UTF-8, on standard error
+    };
+    const Case cases[] = {
+        {"ADMIN", "ADMIN", "--yes code delete user admin", 1, "ที่กำลังใช้งานอยู่"},
+        {"OPER1", "1234", "--yes code delete user ADMIN", 0, ""},
+        {"OPER2", "5678", "--yes code delete user OPER1", 1, "คนสุดท้ายที่มีอำนาจเต็มที่"},
+        {"OPER1", "1234", "--yes code restore user ADMIN", 0, ""},
+        {"OPER2", "5678", "--yes code delete user OPER1", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = as(c.user, c.password, std::string("--ini MAIN.INI ") + c.args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+    std::map<std::string, std::string> marks;
+    for (const auto& u : dump("USERLIST")) marks[u.at("CODE")] = u.at("DELETED");
+    EXPECT_EQ(marks["ADMIN"], "");
+    EXPECT_EQ(marks["OPER1"], "*");
+    EXPECT_EQ(marks["OPER2"], "");
+}
+
 TEST_F(ProductionCli, EachCommandAsksForTheLevelOfItsButton) {
     ASSERT_EQ(cli("order new --company SIAMBUILD").status, 0);
     const Outcome planned = cli("line add 1 --formula MORTAR --qty 1000 --unit KG --plan");

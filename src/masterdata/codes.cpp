@@ -2,27 +2,39 @@
 
 #include <cstdio>
 
+#include "app/settings.h"
+#include "app/users/users.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"
+#include "expr/functions.h"
+#include "masterdata/code_text.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/operator.h"
 
 namespace mp {
+
+std::string codeUpper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string codeTrim(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return "";
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
 namespace {
 
 constexpr int kRightsDigits[] = {3, 4, 5, 6, 7, 8};
+constexpr int kUserTable = 4;
+constexpr int kUserCodesArea = 6;  // the rights digit of the user codes
+constexpr int kFullRights = 6;
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+std::string upper(const std::string& s) { return codeUpper(s); }
+std::string trim(const std::string& s) { return codeTrim(s); }
 
 xbase::Table* codeTableOpen(int table) {
     const TableDef* def = codeTable(table);
@@ -32,13 +44,6 @@ xbase::Table* codeTableOpen(int table) {
 const xbase::FieldDef* fieldOf(const xbase::Table* t, const std::string& name) {
     const int i = t ? t->fieldIndex(name) : -1;
     return i < 0 ? nullptr : &t->fields()[i];
-}
-
-std::string codeKey(const xbase::Table* t, const std::string& code) {
-    const xbase::FieldDef* f = fieldOf(t, "CODE");
-    std::string key = upper(code).substr(0, f ? f->width : code.size());
-    if (f) key.resize(f->width, ' ');
-    return key;
 }
 
 bool numberFits(const xbase::FieldDef& f, double n) {
@@ -58,7 +63,35 @@ void keepPosition(xbase::Table* t, uint32_t recNo, bool wasEnd) {
 
 const char* const kSlotNames[] = {"AGG", "QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
 
+bool holdsFullUserRights(const xbase::Table* t) {
+    return rightsLevel(t->value("TRUSTEE").text(), kUserCodesArea) >= kFullRights;
+}
+
+// Whether another unmarked user than the current record holds level 6 of the
+// user codes. Walks USERLIST (a few dozen records) and comes back.
+bool anotherFullUser(xbase::Table* t) {
+    const uint32_t here = t->recNo();
+    bool found = false;
+    for (t->goTop(); !t->eof() && !found; t->skip())
+        found = t->recNo() != here && !t->deleted() && holdsFullUserRights(t);
+    t->goTo(here);
+    return found;
+}
+
 }  // namespace
+
+std::string codeKey(const xbase::Table* t, const std::string& code) {
+    const xbase::FieldDef* f = fieldOf(t, "CODE");
+    std::string key = upper(code).substr(0, f ? f->width : code.size());
+    if (f) key.resize(f->width, ' ');
+    return key;
+}
+
+bool codeFits(const xbase::Table* t, const std::string& code) {
+    const xbase::FieldDef* f = fieldOf(t, "CODE");
+    const size_t end = code.find_last_not_of(' ');
+    return f && (end == std::string::npos || static_cast<int>(end) < f->width);
+}
 
 int codeRightsDigit(int table) { return table >= 1 && table <= 6 ? kRightsDigits[table - 1] : 0; }
 
@@ -122,6 +155,12 @@ std::vector<std::string> editedFields(int table) {
 
 CodeEditor::CodeEditor(int table, bool isNew) : m_table(table), m_new(isNew) {}
 
+xbase::Table* CodeEditor::openTable() const {
+    xbase::Table* t = codeTableOpen(m_table);
+    if (t) workAreas().select(codeTable(m_table)->alias);
+    return t;
+}
+
 bool CodeEditor::start() {
     xbase::Table* t = codeTableOpen(m_table);
     if (!t || (!m_new && (t->eof() || t->deleted()))) {
@@ -129,6 +168,7 @@ bool CodeEditor::start() {
         return false;
     }
     workAreas().select(codeTable(m_table)->alias);
+    m_recNo = t->eof() ? 0 : t->recNo();
     m_values.clear();
     for (const std::string& name : editedFields(m_table)) {
         const xbase::FieldDef* f = fieldOf(t, name);
@@ -175,24 +215,82 @@ bool CodeEditor::codeAccepted() const {
 
 bool CodeEditor::nameAccepted() const { return !trim(get("NAME").text()).empty(); }
 
+bool CodeEditor::standOnRecord() {
+    xbase::Table* t = openTable();
+    if (!t || m_recNo == 0) return false;
+    return t->goTo(m_recNo) && !t->eof();
+}
+
+void CodeEditor::cancel() {
+    xbase::Table* t = openTable();
+    if (!t) return;
+    if (m_recNo) {
+        t->goTo(m_recNo);
+    } else {
+        t->goBottom();
+        t->skip(1);
+    }
+}
+
 bool CodeEditor::save() {
-    xbase::Table* t = codeTableOpen(m_table);
+    xbase::Table* t = openTable();
     if (!t || !codeAccepted() || !nameAccepted()) return false;
-    workAreas().select(codeTable(m_table)->alias);
+    if (!m_new && !standOnRecord()) return false;
     if (m_new ? !ADD_REC(0) : !REC_LOCK(0)) return false;
     bool ok = true;
     for (const auto& [name, v] : m_values) ok = ok && t->setValue(name, v);
     ok = ok && t->commit();
     t->unlockAll();
     m_oldCode = t->value("CODE").text();
+    m_recNo = t->recNo();
     m_new = false;
     return ok;
+}
+
+std::string CodeEditor::formulaTotal() const {
+    double sum = 0;
+    for (int n = 1; n <= kSlots; ++n) {
+        const Value v = get("QTY" + std::to_string(n));
+        if (v.isNumber()) sum += v.number();
+    }
+    return formulaTotalText(sum);
+}
+
+std::string formulaTotalText(double sum) {
+    return T("รวม = ") + trim(expr::transformNumber(sum, "9999.99"));
+}
+
+std::string userMarkRefusal() {
+    xbase::Table* t = currentTable();
+    if (!t || t->eof() || t->deleted()) return "";
+    if (trim(t->value("CODE").text()) == trim(upper(settings().CUSER)))
+        return T("ไม่สามารถทำเครื่องหมายลบรหัสผู้ใช้โปรแกรมที่กำลังใช้งานอยู่ได้");
+    if (holdsFullUserRights(t) && !anotherFullUser(t))
+        return T("ไม่สามารถทำเครื่องหมายลบผู้ใช้โปรแกรมคนสุดท้ายที่มีอำนาจเต็มที่ในตารางรหัสผู้ใช้ได้");
+    return "";
+}
+
+int rowsAbove(int rows) {
+    xbase::Table* t = currentTable();
+    if (!t || t->eof() || rows <= 1) return 0;
+    const uint32_t here = t->recNo();
+    int count = 0;
+    while (count < rows - 1 && t->skip(-1) && !t->bof()) ++count;
+    t->goTo(here);
+    return count;
 }
 
 bool CDELETE() {
     xbase::Table* t = currentTable();
     if (!t || t->eof()) return false;
     const bool marked = t->deleted();
+    if (!marked && workAreas().aliasOf(workAreas().selected()) == codeTable(kUserTable)->alias) {
+        const std::string why = userMarkRefusal();
+        if (!why.empty()) {
+            operatorUi().alert(why, T("  ส่วนตารางรหัส"));
+            return false;
+        }
+    }
     if (!operatorUi().yesNo(marked ? T("ยกเลิกเครื่องหมายลบ") : T("สั่งทำเครื่องหมายลบ"), T("กรุณายืนยันการทำงาน")))
         return false;
     if (!REC_LOCK(0)) return false;

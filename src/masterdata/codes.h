@@ -9,10 +9,15 @@
 // A marked code can neither be picked nor edited; marking tests nothing
 // about where the code is used.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/value.h"
+
+namespace mp::xbase {
+class Table;
+}
 
 namespace mp {
 
@@ -48,7 +53,10 @@ bool CODCHK(const std::string& oldCode, const std::string& newCode);
 std::vector<std::string> editedFields(int table);
 
 // One record editor (CEDIT01..06) on open code table `table`, which is
-// selected and, for a change, positioned on the record.
+// selected and, for a change, positioned on the record. The editor
+// remembers the record it was opened on and writes that record, wherever
+// the table stands when the operator saves (a material picker or a
+// duplicate test may have moved it meanwhile).
 class CodeEditor {
 public:
     CodeEditor(int table, bool isNew);
@@ -58,6 +66,16 @@ public:
     bool start();
 
     bool isNew() const { return m_new; }
+    int table() const { return m_table; }
+    // The record the editor was opened on (0: past the end of the table).
+    uint32_t recNo() const { return m_recNo; }
+    // Places the table on the record the editor was opened on and selects it
+    // (before the password and rights dialogs of a user record); false past
+    // the end of the table.
+    bool standOnRecord();
+    // Leaving without saving: the table goes back to the record it stood on
+    // when the editor was opened.
+    void cancel();
     // A field's value; unknown names give no value.
     Value get(const std::string& field) const;
     // Sets an edited field (texts cut to the field's width; CODE upper-cased).
@@ -72,13 +90,20 @@ public:
     bool nameAccepted() const;
 
     // The save button: repeats both checks, then appends the new record with
-    // exactly these fields or rewrites the record under its lock. False
-    // (nothing written) when a check fails.
+    // exactly these fields or rewrites the record the editor was opened on
+    // under its lock. False (nothing written) when a check fails. The table
+    // stands on the saved record afterwards.
     bool save();
 
+    // The formula editor's total of the eight amounts (FORMQTY).
+    std::string formulaTotal() const;
+
 private:
+    xbase::Table* openTable() const;
+
     int m_table;
     bool m_new;
+    uint32_t m_recNo = 0;
     std::string m_oldCode;
     std::vector<std::pair<std::string, Value>> m_values;
 };
@@ -86,7 +111,27 @@ private:
 // CDELETE: asks (title "กรุณายืนยันการทำงาน") and on Yes flips the mark of
 // the current record of the selected code table under its lock. True when
 // the mark changed.
+//
+// A marked user cannot log in, so two marks of a user record are refused
+// before the question, with a message (title "  ส่วนตารางรหัส"): the
+// logged-in user's own record, and the last unmarked user who holds level 6
+// of the user codes. Either would leave nobody able to restore the users.
+// Restoring is never refused.
 bool CDELETE();
+
+// Why marking the current USERLIST record would lock everybody out of the
+// user codes: the message text, or "" when it may be marked.
+std::string userMarkRefusal();
+
+// "รวม = " and the sum of a formula's eight amounts in the mask "9999.99",
+// trimmed; asterisks in the digit places from 10000 ("****.**").
+std::string formulaTotalText(double sum);
+
+// BROWADJ: the number of records of the current table that stand before its
+// current record in index order, at most `rows` - 1, so a list of `rows`
+// visible rows shows a new record on the row equal to its place in code
+// order, or on the last row. The table's position is kept.
+int rowsAbove(int rows);
 
 // Every record of open code table `table` in code order: (marked, code, name).
 struct CodeRow {

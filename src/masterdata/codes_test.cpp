@@ -5,6 +5,7 @@
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "data/test_site.h"
+#include "app/settings.h"
 #include "platform/runtime/cp874.h"
 
 namespace mp {
@@ -156,6 +157,139 @@ TEST_F(CodesTest, NewUserHasNoPasswordAndNoRights) {
     EXPECT_EQ(u->value("CODE").text(), "OP1   ");
     EXPECT_EQ(u->value("PASS_W").text(), std::string(6, ' '));
     EXPECT_EQ(u->value("TRUSTEE").text(), std::string(42, ' '));
+}
+
+// The editor writes the record it was opened on, wherever the table stands
+// at saving; leaving without saving puts the table back on that record.
+TEST_F(CodesTest, EditorWritesTheRecordItWasOpenedOn) {
+    for (const char* code : {"BAG", "KG", "TON"}) add(6, code, code);
+    xbase::Table* units = tableOf(6);
+    auto standOn = [&](const char* code) {
+        std::string c = code;
+        ASSERT_EQ(pickCode(6, c), PickResult::Taken);
+        workAreas().select("UNIT");
+    };
+    standOn("BAG");
+    CodeEditor e(6, false);
+    ASSERT_TRUE(e.start());
+    e.set("NAME", Value(std::string("Bag of 50")));
+    e.set("QTY", Value(50.0));
+    standOn("KG");  // the list moved while the editor was open
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(units->value("CODE").text().substr(0, 3), "BAG");  // stands on the saved record
+    std::vector<std::string> seen;
+    for (const CodeRow& r : codeRows(6)) seen.push_back(r.code.substr(0, 3) + "=" + r.name.substr(0, 9));
+    EXPECT_EQ(seen, (std::vector<std::string>{"BAG=Bag of 50", "KG =KG       ", "TON=TON      "}));
+
+    struct Case {
+        bool isNew;
+        const char* openedOn;  // "" : past the end
+    };
+    const Case cancels[] = {{false, "TON"}, {true, "KG"}, {true, ""}};
+    for (const Case& c : cancels) {
+        SCOPED_TRACE(c.openedOn);
+        if (*c.openedOn) {
+            standOn(c.openedOn);
+        } else {
+            units->goBottom();
+            units->skip(1);
+        }
+        CodeEditor cancelled(6, c.isNew);
+        ASSERT_TRUE(cancelled.start());
+        cancelled.set("CODE", Value(std::string("NEW")));
+        standOn("BAG");
+        cancelled.cancel();
+        std::string at = units->eof() ? "" : units->value("CODE").text();
+        at.erase(at.find_last_not_of(' ') + 1);
+        EXPECT_EQ(at, c.openedOn);
+        EXPECT_EQ(units->recordCount(), 3u);
+    }
+}
+
+// A marked user cannot log in: the logged-in user's own record and the last
+// unmarked user with full rights over the user codes cannot be marked, so
+// somebody can always restore the others. Restoring is never refused.
+TEST_F(CodesTest, UserMarksThatWouldLockEverybodyOut) {
+    auto addUser = [&](const char* code, const char* rights) {
+        ASSERT_TRUE(appendRecord("USERLIST", {{"CODE", Value(std::string(code))}, {"NAME", Value(std::string(code))},
+                                              {"TRUSTEE", Value(std::string(rights))}}));
+    };
+    addUser("ADMIN", "666666");
+    addUser("CHIEF", "000006");
+    addUser("CLERK", "111111");
+    addUser("SIXTY", "000005");
+    settings().CUSER = "clerk";
+    const std::string own = T("ไม่สามารถทำเครื่องหมายลบรหัสผู้ใช้โปรแกรมที่กำลังใช้งานอยู่ได้");
+    const std::string last = T("ไม่สามารถทำเครื่องหมายลบผู้ใช้โปรแกรมคนสุดท้ายที่มีอำนาจเต็มที่ในตารางรหัสผู้ใช้ได้");
+    struct Step {
+        const char* code;
+        bool changed;
+        std::string refusal;
+    };
+    const Step steps[] = {
+        {"CLERK", false, own},    // the logged-in user, typed in lower case at the login
+        {"ADMIN", true, ""},      // CHIEF still holds level 6 of the user codes
+        {"CHIEF", false, last},   // the last one left
+        {"SIXTY", true, ""},      // level 5 is no full right: may go
+        {"ADMIN", true, ""},      // restoring
+        {"CHIEF", true, ""},      // now ADMIN holds it again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.code);
+        std::string code = s.code;
+        pickCode(4, code);
+        workAreas().select("USERLIST");
+        const bool before = tableOf(4)->deleted();
+        m_operator.calls.clear();
+        m_operator.answers = {true};
+        EXPECT_EQ(CDELETE(), s.changed);
+        EXPECT_EQ(tableOf(4)->deleted(), s.changed ? !before : before);
+        if (s.refusal.empty()) {
+            EXPECT_EQ(m_operator.calls.at(0).kind, "yesNo");
+        } else {
+            ASSERT_EQ(m_operator.calls.size(), 1u);  // refused before the question
+            EXPECT_EQ(m_operator.calls[0].text, s.refusal);
+            EXPECT_EQ(m_operator.calls[0].title, T("  ส่วนตารางรหัส"));
+        }
+    }
+}
+
+TEST(FormulaTotal, FourPlacesAndTwoDecimals) {
+    struct Case {
+        double sum;
+        const char* shown;  // after "รวม = "
+    };
+    const Case cases[] = {{2500, "2500.00"}, {0, "0.00"}, {9999.99, "9999.99"}, {12.345, "12.35"},
+                          {10000, "****.**"}, {-5, "-5.00"}};
+    for (const Case& c : cases) EXPECT_EQ(formulaTotalText(c.sum), T("รวม = ") + c.shown) << c.sum;
+}
+
+TEST_F(CodesTest, FormulaEditorTotalsItsAmounts) {
+    CodeEditor e(3, true);
+    ASSERT_TRUE(e.start());
+    EXPECT_EQ(e.formulaTotal(), T("รวม = 0.00"));
+    e.set("QTY1", Value(1200.0));
+    e.set("QTY2", Value(800.0));
+    e.set("QTY5", Value(500.0));
+    EXPECT_EQ(e.formulaTotal(), T("รวม = 2500.00"));
+}
+
+// BROWADJ's row: the records before the current one, at most rows - 1.
+TEST_F(CodesTest, RowOfANewRecordInTheList) {
+    for (const char* code : {"A", "B", "C", "D", "E"}) add(5, code);
+    struct Case {
+        const char* at;
+        int rows;
+        int above;
+    };
+    const Case cases[] = {{"A", 10, 0}, {"C", 10, 2}, {"E", 10, 4}, {"E", 3, 2}, {"C", 1, 0}};
+    for (const Case& c : cases) {
+        std::string code = c.at;
+        ASSERT_EQ(pickCode(5, code), PickResult::Taken);
+        workAreas().select("REPLIST");
+        EXPECT_EQ(rowsAbove(c.rows), c.above) << c.at << " " << c.rows;
+        EXPECT_EQ(tableOf(5)->value("CODE").text().substr(0, 1), c.at);  // position kept
+    }
 }
 
 TEST(CodeButtons, ByRightsLevel) {
