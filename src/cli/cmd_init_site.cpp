@@ -16,6 +16,7 @@
 #include "cli/command.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"
+#include "platform/runtime/ini.h"
 
 // The pictures drawn by mixplant-pictures, in the site template.
 #ifndef MIXPLANT_PICTURES
@@ -77,6 +78,20 @@ int installPictures(std::string& why) {
     return copied;
 }
 
+// The demo plant's weighing tolerances (section "Tolerance" of MAIN.INI),
+// where the file has none of its own: 2 % of the target and at least 0.5 kg,
+// cement and water to 1 %, as ready-mix practice asks.
+void addDemoTolerances(const std::string& iniPath) {
+    const IniFile ini(iniPath);
+    const std::pair<const char*, const char*> keys[] = {
+        {"Default", "2"}, {"MinKg", "0.5"}, {"CEMENT", "1"}, {"WATER", "1"}};
+    for (const auto& [key, value] : keys) {
+        if (ini.has("Tolerance", key)) continue;
+        if (!iniWrite(iniPath, "Tolerance", key, value))
+            err("mixplant-cli: init-site: cannot write the demo tolerances into " + iniPath + "\n");
+    }
+}
+
 int runInitSite(Context& ctx) {
     SiteInitOptions o;
     if (!parseOptions(ctx.args, o)) return 2;
@@ -91,6 +106,7 @@ int runInitSite(Context& ctx) {
     std::string code = o.adminCode;
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     out("first user: " + code + (o.demo ? " (with demo data)" : "") + "\n");
+    if (o.demo) addDemoTolerances(ctx.iniPath);
     // Without its pictures the operator program still runs (a placeholder
     // stands in for each), so a failure here is told but fails nothing.
     std::string noPictures;
