@@ -140,6 +140,13 @@ PlanOutcome planBatches(bool silent) {
         return out;
     }
     standOnFormula(formula, code);
+    if (formula->eof()) {
+        out.result = PlanResult::UnknownFormula;
+        operatorUi().alert(T("ไม่พบรหัสสูตรผสม ") + production::trim(code) + T(" ไม่สามารถแบ่งการผสมได้"),
+                           planTitle());
+        finish(batching, lineKey);
+        return out;
+    }
     const PlanFigures figures = figuresOf(detail, formula);
     const long count = batchCount(figures);
     if (count < 0 || count > kMaxBatches) {

@@ -11,9 +11,9 @@
 // can run again at any time and running it twice appends nothing.
 //
 // Decisions of this plant (doc/production.md):
-// - A formula whose capacity is 0 or negative (or a line whose formula is not
-//   in FORMULA) cannot split a positive weight: nothing is planned and the
-//   operator is told so.
+// - A formula whose capacity is 0 or negative cannot split a positive
+//   weight, and a line whose formula is not in FORMULA has nothing to split
+//   by: nothing is planned and the operator is told which it is.
 // - A line that would need more than 9999 batches (ITEM has four digits) is
 //   not planned at all, with a message; no batch is appended.
 // - Two computers planning one line: the planner holds the line's DETAIL
@@ -58,6 +58,7 @@ enum class PlanResult {
     Planned,         // the plan ran; `appended` says how many records were new
     NothingToPlan,   // no formula on the line, or a total weight of 0 or less
     Declined,        // the operator answered No
+    UnknownFormula,  // the line's formula is not in FORMULA: told, nothing planned
     BadCapacity,     // a positive weight and a capacity of 0 or less: told, nothing planned
     TooManyBatches,  // more than 9999 batches needed: told, nothing planned
     NoLine,          // DETAIL stands on no line, or a production table is not open

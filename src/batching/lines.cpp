@@ -1,5 +1,7 @@
 #include "batching/lines.h"
 
+#include <cmath>
+
 #include "app/settings.h"
 #include "batching/orders.h"
 #include "batching/production_records.h"
@@ -53,10 +55,41 @@ FieldValues lineValues(const LineEntry& e, Date docDate) {
     return v;
 }
 
+void refuse(const char* why) {
+    operatorUi().message(T(why) + "\r\n" + T("ไม่สามารถบันทึกได้ !"), T("  ส่วนบันทึกรายการสั่งผสม"));
+}
+
+// Every value fits its field as it is: a number within its width, a text
+// (a code typed too long) never cut. Told otherwise.
 bool valuesFit(const xbase::Table* detail, const FieldValues& values) {
-    for (const auto& [name, v] : values)
-        if (v.isNumber() && !production::fits(detail, name, v.number())) return false;
+    for (const auto& [name, v] : values) {
+        if (v.isNumber() && !production::fits(detail, name, v.number())) {
+            refuse("ตัวเลขเกินขนาดของช่องข้อมูล");
+            return false;
+        }
+        if (v.isText() && !production::fitsText(detail, name, v.text())) {
+            refuse("ข้อความยาวเกินขนาดของช่องข้อมูล");
+            return false;
+        }
+    }
     return true;
+}
+
+long long hundredths(double n) { return std::llround(n * 100); }
+
+// A line with batches keeps the formula, amount, unit and total weight its
+// batches were planned from; costs, targets and actual weights may change.
+bool plannedFieldsKept(const xbase::Table* detail, const LineEntry& e) {
+    if (lineBatches(currentLineKey()).empty()) return true;
+    const bool kept = production::trim(e.formula) == production::trimmedText(detail, "FORMULA") &&
+                      production::trim(e.unit) == production::trimmedText(detail, "UNIT") &&
+                      hundredths(e.qty) == hundredths(number(detail, "QTY")) &&
+                      hundredths(e.quantity) == hundredths(number(detail, "QUANTITY"));
+    if (!kept)
+        operatorUi().message(T("รายการนี้แบ่งการผสมแล้ว") + "\r\n" +
+                                 T("ไม่สามารถแก้ไขสูตรผสม จำนวนสั่ง หน่วยนับ หรือน้ำหนักรวมได้ !"),
+                             T("  ส่วนบันทึกรายการสั่งผสม"));
+    return kept;
 }
 
 // A line key of the order that neither a batch nor a line of it carries.
@@ -132,11 +165,8 @@ bool FORSAVE(bool isNew, const LineEntry& e) {
         return false;
     }
     FieldValues values = lineValues(e, production::date(table("WDATA"), "DATE"));
-    if (!valuesFit(detail, values)) {
-        operatorUi().message(T("ตัวเลขเกินขนาดของช่องข้อมูล") + "\r\n" + T("ไม่สามารถบันทึกได้ !"),
-                             T("  ส่วนบันทึกรายการสั่งผสม"));
-        return false;
-    }
+    if (!valuesFit(detail, values)) return false;
+    if (!isNew && !plannedFieldsKept(detail, e)) return false;
     workAreas().select("DETAIL");
     if (isNew) {
         // The whole line in one append: no half-made line if anything stops.

@@ -53,8 +53,10 @@ void CHGFOR(LineEntry& e);
 void CHGUNIT(LineEntry& e);
 
 // FORSAVE: refuses an incomplete entry (empty formula or unit, amount or
-// weight 0) with "ข้อมูลไม่ครบถ้วน" / "ไม่สามารถบันทึกได้ !" and a value too
-// large for its field; nothing is written then. A new line needs a current
+// weight 0) with "ข้อมูลไม่ครบถ้วน" / "ไม่สามารถบันทึกได้ !", a number too
+// large for its field or a text too long for it (never cut), and, for a
+// line that has batches, any change of its formula, amount, unit or total
+// weight (its batches were planned from them); nothing is written then. A new line needs a current
 // order (refused otherwise) and gets its key from INDENT2, its DATE, TIME and
 // STAFF; every save writes DOC_DATE (the order's date) and the dialog's
 // values. DETAIL stands on the saved line afterwards.

@@ -63,7 +63,7 @@ void OrderScreenModel::close() { closeProductionTables(); }
 
 void OrderScreenModel::display() {
     MP_CALL_LEVEL("PROCDISP");
-    m_lineCount = upkeepOrderLines();
+    m_lineCount = upkeepOrderLines(&m_displayReported);
     xbase::Table* w = wdata();
     m_marked = w && !w->eof() && w->deleted();
     m_statusText = orderStatusText(m_marked, lineCount());

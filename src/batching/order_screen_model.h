@@ -52,8 +52,11 @@ public:
     void close();
 
     // PROCDISP: upkeep of the shown order's lines, texts, entries from the
-    // order, entries disabled, buttons as the state and rights allow.
+    // order, entries disabled, buttons as the state and rights allow. A
+    // write of the upkeep that fails is reported once and the display is
+    // still finished; displayReported() then tells so until the next one.
     void display();
+    bool displayReported() const { return m_displayReported; }
     // Buttons 01..04 and 08 (search with `text`), each followed by display().
     void move(int mode);
     bool search(const std::string& text);
@@ -104,6 +107,7 @@ private:
     std::string m_companyName, m_statusText, m_positionText;
     double m_lineCount = 0;
     bool m_marked = false;
+    bool m_displayReported = false;
     bool m_buttons[kOrderButtons] = {};
     PublicsScope m_names;
 };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "app/settings.h"
 #include "batching/production_records.h"
@@ -10,6 +11,7 @@
 #include "data/keys.h"
 #include "data/table_access.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
 
@@ -45,29 +47,59 @@ std::vector<uint32_t> groupRecords(xbase::Table* t, const std::string& prefix, K
     return recs;
 }
 
-// Rewrites `field` of the current record when its stored value differs.
-void keepDate(xbase::Table* t, const char* field, Date wanted) {
-    if (production::date(t, field) != wanted) production::writeCurrent(t, {{field, wanted}});
-}
-
 long long hundredths(double kg) { return std::llround(kg * 100); }
 
-// Step 1.3 and 1.4 of the display for the current DETAIL line.
-void upkeepLine(xbase::Table* detail, xbase::Table* batching, Date orderDate) {
-    keepDate(detail, "DOC_DATE", orderDate);
+// The display's writes, each made only where the stored value differs. The
+// first that cannot be made is reported once: a failed lock or write by the
+// engine, after which nothing more is written in this display; a sum too
+// wide for its field here, after which the other fields are still kept.
+class Upkeep {
+public:
+    void keepDate(xbase::Table* t, const char* field, Date wanted) {
+        if (production::date(t, field) != wanted) write(t, {{field, wanted}});
+    }
+    void keepSum(xbase::Table* detail, const std::string& field, long long sum) {
+        if (hundredths(number(detail, field)) == sum) return;
+        const double kg = static_cast<double>(sum) / 100;
+        if (production::fits(detail, field, kg)) return write(detail, {{field, kg}});
+        if (!m_reported) reportTooWide(detail, field, kg);
+    }
+    bool reported() const { return m_reported; }
+
+private:
+    void write(xbase::Table* t, const FieldValues& values) {
+        if (m_stopped) return;
+        if (!production::writeCurrent(t, values)) m_stopped = m_reported = true;
+    }
+    void reportTooWide(const xbase::Table* detail, const std::string& field, double kg) {
+        m_reported = true;
+        ErrorRecord e;
+        e.genCode = gen::kDataWidth;
+        e.subsystem = "DBFNTX";
+        char sum[64];
+        std::snprintf(sum, sizeof sum, "%.2f", kg);
+        e.description = "sum of the batches too wide for field " + field + ": " + sum;
+        e.fileName = detail->path();
+        e.operation = "replace";
+        e.canDefault = true;
+        raiseError(e);
+    }
+
+    bool m_reported = false, m_stopped = false;
+};
+
+// Step 1.2 to 1.4 of the display for the current DETAIL line.
+void upkeepLine(Upkeep& upkeep, xbase::Table* detail, xbase::Table* batching, Date orderDate) {
+    upkeep.keepDate(detail, "DOC_DATE", orderDate);
     const std::string lineKey = text(detail, "INDENT") + text(detail, "INDENT2");
     long long sums[kSlots] = {};
     for (uint32_t rec : lineBatches(lineKey)) {
         batching->goTo(rec);
-        keepDate(batching, "DOC_DATE", orderDate);
+        upkeep.keepDate(batching, "DOC_DATE", orderDate);
         if (batching->deleted()) continue;
         for (int n = 1; n <= kSlots; ++n) sums[n - 1] += hundredths(number(batching, slotField("ACTUAL", n)));
     }
-    for (int n = 1; n <= kSlots; ++n) {
-        const std::string field = slotField("ACTUAL", n);
-        if (hundredths(number(detail, field)) != sums[n - 1])
-            production::writeCurrent(detail, {{field, static_cast<double>(sums[n - 1]) / 100}});
-    }
+    for (int n = 1; n <= kSlots; ++n) upkeep.keepSum(detail, slotField("ACTUAL", n), sums[n - 1]);
 }
 
 void markBatches(const std::string& lineKey, bool deleted) {
@@ -176,17 +208,20 @@ bool findLine(const std::string& placeOrKey) {
     return false;
 }
 
-int upkeepOrderLines() {
+int upkeepOrderLines(bool* reported) {
     xbase::Table* wdata = table("WDATA");
     xbase::Table* detail = table("DETAIL");
     xbase::Table* batching = table("BATCHING");
+    if (reported) *reported = false;
     if (!wdata || !detail || !batching) return 0;
     const Date orderDate = production::date(wdata, "DATE");
     const std::vector<uint32_t> lines = orderLines();
+    Upkeep upkeep;
     for (uint32_t rec : lines) {
         detail->goTo(rec);
-        upkeepLine(detail, batching, orderDate);
+        upkeepLine(upkeep, detail, batching, orderDate);
     }
+    if (reported) *reported = upkeep.reported();
     if (!lines.empty()) detail->goTo(lines.front());
     else if (!currentOrderKey().empty()) detail->seek(currentOrderKey());
     return static_cast<int>(lines.size());

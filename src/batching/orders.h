@@ -67,8 +67,10 @@ bool findLine(const std::string& placeOrKey);
 // its batches not marked deleted (0 for a line without batches); each field
 // written only where it differs, under the record's own lock. Returns the
 // number of lines (CDETTOT), marked ones included. Leaves DETAIL on the
-// order's first line.
-int upkeepOrderLines();
+// order's first line. A write that cannot be made (a lock or write refused,
+// a sum too wide for its field) is reported once through the error handler
+// and the walk goes on; `reported` tells whether that happened.
+int upkeepOrderLines(bool* reported = nullptr);
 
 // PSTATNAME: "สั่งลบ" for a marked order, else the count and " รายการ".
 std::string orderStatusText(bool orderMarked, int lineCount);

@@ -125,4 +125,12 @@ bool fits(const xbase::Table* t, std::string_view field, double n) {
     return static_cast<int>(std::string(buf).size()) <= f.width;
 }
 
+bool fitsText(const xbase::Table* t, std::string_view field, std::string_view text) {
+    if (!t) return false;
+    const int i = t->fieldIndex(field);
+    if (i < 0) return false;
+    const xbase::FieldDef& f = t->fields()[i];
+    return f.type != 'C' || static_cast<int>(text.size()) <= f.width;
+}
+
 }  // namespace mp::production

@@ -57,4 +57,7 @@ namespace mp::production {
 // True when `n` fits the numeric field `field` of `t` with its decimals
 // (a number too wide would be refused by the engine as an error).
 bool fits(const xbase::Table* t, std::string_view field, double n);
+// True when `text` fits the field `field` of `t` without being cut (any
+// value fits a field that is not a text).
+bool fitsText(const xbase::Table* t, std::string_view field, std::string_view text);
 }  // namespace mp::production

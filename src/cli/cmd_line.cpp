@@ -1,11 +1,20 @@
 // mixplant-cli line: the lines of an order, as the line dialog keeps them.
 //   line add ORDER --formula F --qty Q --unit U [--plan]   prints the line key
+//   line edit ORDER LINE [--formula F] [--qty Q] [--unit U] [--weight KG]
+//             [--cost N=X]... [--target N=KG]... [--actual N=KG]...
 //   line show ORDER LINE | line delete ORDER LINE | line restore ORDER LINE
 // LINE is the line's place in the order (from 1) or its key. Adding needs
-// level 3 of area 1, deleting and restoring level 5, showing level 1. After
-// saving, the batch plan is offered: planned with --plan or --yes.
+// level 3 of area 1, deleting and restoring level 5, showing and editing
+// level 1 (the orders screen opens a line with a double click, without a
+// check of its own). After saving, the batch plan is offered: planned with
+// --plan (add) or --yes. Edit goes through the line dialog's model field by
+// field, in the dialog's order: a formula loads its materials and targets,
+// an amount or a unit recomputes the total weight and the targets, a
+// weight typed by hand changes neither; a line that has batches keeps its
+// formula, amount, unit and weight (refused with the line dialog's message).
 
 #include "batching/batch_plan.h"
+#include "batching/line_dialog_model.h"
 #include "batching/lines.h"
 #include "batching/orders.h"
 #include "batching/production_records.h"
@@ -17,18 +26,38 @@ namespace mp::cli {
 namespace {
 
 constexpr int kArea = 1;
+constexpr int kRunTimeError = 3;  // the display's upkeep reported an error; the rest was shown
 
 int usage(const std::string& why) {
     err("mixplant-cli: line: " + why +
         "\nusage: mixplant-cli line add ORDER --formula F --qty Q --unit U [--plan]\n"
+        "       mixplant-cli line edit ORDER LINE [--formula F] [--qty Q] [--unit U] [--weight KG]\n"
+        "                  [--cost N=X]... [--target N=KG]... [--actual N=KG]...\n"
         "       mixplant-cli line show|delete|restore ORDER LINE\n");
     return 2;
 }
 
-// A code of table `table` typed for the line: a marked one is refused.
-bool takeCode(int table, const std::string& typed, std::string& code) {
-    code = production::upper(typed);
-    return pickCode(table, code) != PickResult::Marked;
+struct CodeOption {
+    const char* option;
+    int table;        // code table number
+    const char* field;  // the DETAIL field that keeps it
+};
+constexpr CodeOption kFormula{"formula", 3, "FORMULA"};
+constexpr CodeOption kUnit{"unit", 6, "UNIT"};
+
+// A code typed for the line, as its picker takes it: never cut to the
+// field, and a marked code refused. An unknown code stays as typed and its
+// table stands past its end.
+bool takeCode(const CodeOption& c, const Options& o, std::string& code) {
+    const std::string typed = production::upper(o.value(c.option));
+    if (!fitsField("line", c.option, "DETAIL", c.field, production::trim(typed))) return false;
+    code = typed;
+    return pickCode(c.table, code) != PickResult::Marked;
+}
+
+// The formula the line's targets come from stands in FORMULA: the line's own.
+void standOnLineFormula(const LineEntry& e) {
+    production::table("FORMULA")->seek(production::padded(e.formula, 10));
 }
 
 int lineAdd(Context& ctx, const Options& o) {
@@ -36,19 +65,75 @@ int lineAdd(Context& ctx, const Options& o) {
     if (!o.has("formula") || !o.has("unit") || !o.has("qty")) return usage("--formula, --qty and --unit are needed");
     if (!parseNumber(o.value("qty"), qty)) return usage("--qty needs a number");
     if (!openProduction(ctx, kArea, 3) || !locateOrder(o.words[0])) return 1;
-    LineEntry e = loadLine(true);
-    if (!takeCode(3, o.value("formula"), e.formula)) return 1;
-    CHGFOR(e);
+    LineDialogModel line(true);
+    LineEntry& e = line.entry();
+    if (!takeCode(kFormula, o, e.formula)) return 1;
+    line.formulaLeft();
     e.qty = qty;
-    if (!takeCode(6, o.value("unit"), e.unit)) return 1;
-    production::table("FORMULA")->seek(production::padded(e.formula, 10));
-    CHGUNIT(e);
+    if (!takeCode(kUnit, o, e.unit)) return 1;
+    standOnLineFormula(e);
+    line.amountOrUnitLeft();
     if (!FORSAVE(true, e)) return 1;
     out(production::text(production::table("DETAIL"), "INDENT2") + "\n");
     const PlanOutcome plan = planBatches(o.flag("plan"));
     if (plan.result == PlanResult::Planned)
         out("planned " + std::to_string(plan.batches) + " batches, " + std::to_string(plan.appended) + " new\n");
-    return plan.result == PlanResult::BadCapacity || plan.result == PlanResult::TooManyBatches ? 1 : 0;
+    else if (plan.result != PlanResult::Declined && plan.result != PlanResult::NothingToPlan)
+        out("saved, not planned\n");  // the line stands: a retry would add it twice
+    return 0;
+}
+
+// The options of `line edit` onto the dialog's values, field by field as the
+// operator would leave them. False (after the message) when one is refused.
+bool editLine(LineDialogModel& line, const Options& o) {
+    LineEntry& e = line.entry();
+    double n = 0;
+    if (o.has("formula")) {
+        if (!takeCode(kFormula, o, e.formula)) return false;
+        line.formulaLeft();
+    }
+    if (o.has("qty")) {
+        if (!parseNumber(o.value("qty"), n)) return fail("line", "--qty needs a number"), false;
+        e.qty = n;
+        if (!o.has("formula")) standOnLineFormula(e);
+        line.amountOrUnitLeft();
+    }
+    if (o.has("unit")) {
+        if (!takeCode(kUnit, o, e.unit)) return false;
+        if (!o.has("formula")) standOnLineFormula(e);
+        line.amountOrUnitLeft();
+    }
+    if (o.has("weight")) {
+        if (!parseNumber(o.value("weight"), n)) return fail("line", "--weight needs a number"), false;
+        e.quantity = n;
+    }
+    struct SlotOption {
+        const char* option;
+        double SlotEntry::*member;
+    };
+    for (const SlotOption& s : {SlotOption{"cost", &SlotEntry::cost}, SlotOption{"target", &SlotEntry::target},
+                                SlotOption{"actual", &SlotEntry::actual}}) {
+        std::array<double, kSlots> values{};
+        for (int i = 0; i < kSlots; ++i) values[i] = e.slots[i].*s.member;
+        if (!applySlotValues(o.all(s.option), values))
+            return fail("line", std::string("--") + s.option + " takes N=X with N from 1 to 8"), false;
+        for (int i = 0; i < kSlots; ++i) e.slots[i].*s.member = values[i];
+    }
+    return true;
+}
+
+int lineEdit(Context& ctx, const Options& o) {
+    if (!openProduction(ctx, kArea, 1) || !locateOrder(o.words[0])) return 1;
+    bool reported = false;
+    upkeepOrderLines(&reported);
+    if (!locateLine(o.words[1])) return 1;
+    LineDialogModel line(false);
+    if (!editLine(line, o)) return 1;
+    bool saved = false;
+    line.save(&saved);
+    line.close();
+    if (!saved) return 1;
+    return reported ? kRunTimeError : 0;
 }
 
 void printBatches(const std::string& lineKey) {
@@ -70,7 +155,8 @@ void printBatches(const std::string& lineKey) {
 
 int lineShow(Context& ctx, const Options& o) {
     if (!openProduction(ctx, kArea, 1) || !locateOrder(o.words[0])) return 1;
-    upkeepOrderLines();
+    bool reported = false;
+    upkeepOrderLines(&reported);
     if (!locateLine(o.words[1])) return 1;
     const xbase::Table* d = production::table("DETAIL");
     const std::string key = currentLineKey();
@@ -84,7 +170,7 @@ int lineShow(Context& ctx, const Options& o) {
             kg(production::number(d, production::slotField("TARGET", n))) + "\t" +
             kg(production::number(d, production::slotField("ACTUAL", n))) + "\n");
     printBatches(key);
-    return 0;
+    return reported ? kRunTimeError : 0;
 }
 
 int lineMark(Context& ctx, const Options& o, bool mark) {
@@ -100,10 +186,13 @@ int runLine(Context& ctx) {
     if (ctx.args.empty()) return usage("no action given");
     const std::string action = ctx.args[0];
     Options o;
-    if (!parseOptions("line", {ctx.args.begin() + 1, ctx.args.end()}, {"plan"}, {"formula", "qty", "unit"}, o))
+    std::vector<std::string> names = {"formula", "qty", "unit"};
+    if (action == "edit") names = {"formula", "qty", "unit", "weight", "cost", "target", "actual"};
+    if (!parseOptions("line", {ctx.args.begin() + 1, ctx.args.end()}, action == "add" ? std::vector<std::string>{"plan"} : std::vector<std::string>{}, names, o))
         return 2;
     if (action == "add") return o.words.size() == 1 ? lineAdd(ctx, o) : usage("give one ORDER");
     if (o.words.size() != 2) return usage("give ORDER and LINE");
+    if (action == "edit") return lineEdit(ctx, o);
     if (action == "show") return lineShow(ctx, o);
     if (action == "delete" || action == "restore") return lineMark(ctx, o, action == "delete");
     return usage("unknown action " + action);
@@ -111,6 +200,8 @@ int runLine(Context& ctx) {
 
 Registrar reg{"line",
               "line add ORDER --formula F --qty Q --unit U [--plan]   (prints the line key)\n"
+              "line edit ORDER LINE [--formula F] [--qty Q] [--unit U] [--weight KG] [--cost N=X]...\n"
+              "          [--target N=KG]... [--actual N=KG]...   (as the line dialog; refused on a planned line)\n"
               "line show|delete|restore ORDER LINE   (LINE: place in the order from 1, or its key)",
               &runLine};
 

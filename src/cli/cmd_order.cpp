@@ -20,6 +20,7 @@ namespace mp::cli {
 namespace {
 
 constexpr int kArea = 1;
+constexpr int kRunTimeError = 3;
 const std::vector<std::string> kHeaderOptions = {"number", "date", "time", "company", "remark1", "remark2", "remark3"};
 
 int usage(const std::string& why) {
@@ -130,7 +131,8 @@ int orderShow(Context& ctx, const Options& o) {
         production::trim(h.remark3) + "\nSTATUS\t" + model.statusText() + "\nPOSITION\t" + model.positionText() +
         "\n");
     printLines();
-    return 0;
+    // A reported error of the display's upkeep: all was shown, but not all kept.
+    return model.displayReported() ? kRunTimeError : 0;
 }
 
 int orderList(Context& ctx, const Options& o) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "batching/orders.h"
+#include "batching/production_records.h"
 #include "cli/login.h"
 #include "cli/production_support.h"
 #include "platform/runtime/cp874.h"
@@ -105,6 +106,28 @@ bool locateLine(const std::string& line) {
     if (findLine(line)) return true;
     fail("line", "the order has no line " + line);
     return false;
+}
+
+bool fitsField(const std::string& command, const std::string& option, const char* alias, const char* field,
+               const std::string& text) {
+    const xbase::Table* t = production::table(alias);
+    if (production::fitsText(t, field, text)) return true;
+    const int i = t ? t->fieldIndex(field) : -1;
+    fail(command, "--" + option + " is too long" +
+                      (i >= 0 ? " (" + std::to_string(t->fields()[i].width) + " characters at most)" : std::string()));
+    return false;
+}
+
+bool applySlotValues(const std::vector<std::string>& given, std::array<double, 8>& values) {
+    for (const std::string& g : given) {
+        const size_t eq = g.find('=');
+        double slot = 0, value = 0;
+        if (eq == std::string::npos || !parseNumber(g.substr(0, eq), slot) || !parseNumber(g.substr(eq + 1), value) ||
+            slot < 1 || slot > 8 || slot != static_cast<int>(slot))
+            return false;
+        values[static_cast<int>(slot) - 1] = value;
+    }
+    return true;
 }
 
 std::string kg(double n) {

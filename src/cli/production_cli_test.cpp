@@ -205,6 +205,113 @@ TEST_F(ProductionCli, EachCommandAsksForTheLevelOfItsButton) {
     EXPECT_EQ(dump("UNIT").size(), 4u);
 }
 
+// line edit goes through the line dialog's model: a planned line keeps its
+// formula, amount, unit and weight (exit 1 with the dialog's message, the
+// line as it was); costs, targets and actuals change on any line; a line
+// without batches takes every change, the targets following formula,
+// amount and unit.
+TEST_F(ProductionCli, LineEditTakesWhatTheLineDialogTakes) {
+    ASSERT_EQ(cli("order new --company SIAMBUILD").status, 0);
+    const std::string planned = split(cli("line add 1 --formula MORTAR --qty 1600 --unit KG --plan").out).at(0);
+    const std::string bare = split(cli("line add 1 --formula MORTAR --qty 1000 --unit KG").out).at(0);
+    struct Case {
+        const std::string* line;
+        const char* options;
+        int status;
+        const char* formula;
+        const char* quantity;
+        const char* target1;
+    };
+    const Case cases[] = {
+        {&planned, "--formula C180", 1, "MORTAR", "1600.00", "320.00"},
+        {&planned, "--qty 1", 1, "MORTAR", "1600.00", "320.00"},
+        {&planned, "--unit TON", 1, "MORTAR", "1600.00", "320.00"},
+        {&planned, "--weight 1", 1, "MORTAR", "1600.00", "320.00"},
+        {&planned, "--target 1=330 --cost 1=2.75 --actual 2=5", 0, "MORTAR", "1600.00", "330.00"},
+        {&bare, "--qty 2 --unit TON", 0, "MORTAR", "2000.00", "400.00"},
+        {&bare, "--formula C180", 0, "C180", "2000.00", "216.67"},
+        {&bare, "--weight 900", 0, "C180", "900.00", "216.67"},
+        {&bare, "--formula NOTACODEATALL", 1, "C180", "900.00", "216.67"},  // too long: refused, never cut
+        {&bare, "--target 9=1", 1, "C180", "900.00", "216.67"},
+        {&bare, "--qty 1e99", 1, "C180", "900.00", "216.67"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Outcome o = cli("line edit 1 " + *c.line + " " + c.options);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (c.line == &planned && c.status == 1)
+            EXPECT_NE(o.err.find("ไม่สามารถแก้ไขสูตรผสม จำนวนสั่ง หน่วยนับ หรือน้ำหนักรวมได้"), std::string::npos) << o.err;
+        for (const auto& l : dump("DETAIL")) {
+            if (l.at("INDENT2") != *c.line) continue;
+            EXPECT_EQ(l.at("FORMULA"), c.formula);
+            EXPECT_EQ(l.at("QUANTITY"), c.quantity);
+            EXPECT_EQ(l.at("TARGET1"), c.target1);
+        }
+    }
+    const auto lines = dump("DETAIL");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& l : lines) {
+        if (l.at("INDENT2") != planned) continue;
+        EXPECT_EQ(l.at("COST1"), "2.75");
+    }
+    EXPECT_EQ(dump("BATCHING").size(), 4u);  // the planned line's batches, untouched
+}
+
+// The small faults of the production commands: a line saved but not planned
+// is a success that says so (a retry would add it twice); a batch number is
+// whole; a code too long for its field is refused, never cut to a code that
+// exists.
+TEST_F(ProductionCli, SavedButNotPlannedWholeBatchNumbersAndNoCutCodes) {
+    ASSERT_EQ(cli("order new --company SIAMBUILD").status, 0);
+    const Outcome unknown = cli("line add 1 --formula NOPE --qty 10 --unit KG --plan");
+    EXPECT_EQ(unknown.status, 0) << unknown.err;
+    EXPECT_NE(unknown.out.find("saved, not planned"), std::string::npos) << unknown.out;
+    EXPECT_NE(unknown.err.find("ไม่พบรหัสสูตรผสม NOPE"), std::string::npos) << unknown.err;
+    EXPECT_EQ(unknown.err.find("ขนาดเครื่องชั่ง"), std::string::npos) << unknown.err;
+    EXPECT_EQ(dump("DETAIL").size(), 1u);
+
+    const std::string line = split(cli("line add 1 --formula MORTAR --qty 1000 --unit KG --plan").out).at(0);
+    struct Case {
+        const char* args;
+        int status;
+    };
+    const Case cases[] = {
+        {"batch set 1 LINE 1.5 --actual 1=7", 2},
+        {"batch set 1 LINE 0 --actual 1=7", 2},
+        {"batch set 1 LINE 3 --actual 1=7", 1},  // no such batch
+        {"line add 1 --formula MORTARMORTAR --qty 1 --unit KG", 1},
+        {"line add 1 --formula MORTAR --qty 1 --unit KGKGKGKGKGKG", 1},
+        {"order new --company SIAMBUILDSIAMBUILD", 1},
+        {"order edit 1 --company SIAMBUILDSIAMBUILD", 1},
+    };
+    for (const Case& c : cases) {
+        std::string args = c.args;
+        const size_t at = args.find("LINE");
+        if (at != std::string::npos) args.replace(at, 4, line);
+        EXPECT_EQ(cli(args).status, c.status) << args;
+    }
+    for (const auto& b : dump("BATCHING")) EXPECT_EQ(b.at("ACTUAL1"), "0.00") << b.at("ITEM");
+    EXPECT_EQ(dump("DETAIL").size(), 2u);
+    EXPECT_EQ(dump("WDATA").size(), 1u);
+}
+
+// A display whose upkeep cannot write a line's sum (too wide for its field)
+// still shows the whole order, and the run-time error gives exit status 3.
+TEST_F(ProductionCli, ADisplayWithAReportedErrorShowsAllAndExitsThree) {
+    ASSERT_EQ(cli("order new --company SIAMBUILD").status, 0);
+    const std::string line = split(cli("line add 1 --formula MORTAR --qty 1000 --unit KG --plan").out).at(0);
+    for (const char* item : {"1", "2"})
+        ASSERT_EQ(cli("batch set 1 " + line + " " + item + " --actual 1=9000000").status, 0);
+    for (const std::string args : {"order show 1", "line show 1 1"}) {
+        const Outcome o = cli(args);
+        EXPECT_EQ(o.status, 3) << args << o.err;
+        EXPECT_NE(o.out.find("STATUS"), std::string::npos) << args;
+        EXPECT_NE(o.err.find("too wide"), std::string::npos) << o.err;
+    }
+    const Outcome shown = cli("order show 1");
+    EXPECT_NE(shown.out.find("POSITION\t1 / 1"), std::string::npos) << shown.out;
+}
+
 TEST_F(ProductionCli, EightProcessesCreateOrdersAndLinesAtOnce) {
     constexpr int kProcesses = 8, kOrders = 2, kLines = 2;
     const std::string script = "cd '" + m_dir + "' && for p in $(seq " + std::to_string(kProcesses) +

@@ -6,6 +6,7 @@
 // the command line, and the strict reading of numbers and dates.
 // Arguments arrive in UTF-8 and are turned into code page 874 here.
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ bool openProduction(Context& ctx, int area, int level);
 bool locateOrder(const std::string& order);
 // Positions DETAIL on LINE of the current order; false after the message.
 bool locateLine(const std::string& line);
+
+// True when `text` fits field `field` of the open table `alias` without
+// being cut; otherwise false after telling that option `option` is too long.
+// A code or a text given to a command is refused rather than cut.
+bool fitsField(const std::string& command, const std::string& option, const char* alias, const char* field,
+               const std::string& text);
+// "N=X" with N a slot from 1 to 8 and X a number, onto `values`; false for
+// anything else.
+bool applySlotValues(const std::vector<std::string>& given, std::array<double, 8>& values);
 
 // Prints `text` in UTF-8 to standard error with the command's name first.
 void fail(const std::string& command, const std::string& text);
