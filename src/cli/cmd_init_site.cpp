@@ -17,10 +17,16 @@
 #include "data/catalogue.h"
 #include "data/table_access.h"
 #include "platform/runtime/ini.h"
+#include "platform/runtime/cp874.h"
+#include "platform/runtime/files.h"
 
 // The pictures drawn by mixplant-pictures, in the site template.
 #ifndef MIXPLANT_PICTURES
 #define MIXPLANT_PICTURES ""
+#endif
+// The demo's forms (the docket Ticket.txt), in the site template.
+#ifndef MIXPLANT_FORMS
+#define MIXPLANT_FORMS ""
 #endif
 
 namespace mp::cli {
@@ -92,6 +98,39 @@ void addDemoTolerances(const std::string& iniPath) {
     }
 }
 
+// Copies the demo's forms missing from the table folder there. The template
+// keeps them in UTF-8 with bare line feeds for reading in the repository;
+// the site gets them as the plant's editors keep them: code page 874 and
+// carriage return with line feed. Returns how many were copied, or -1 (with
+// `why`).
+int installForms(std::string& why) {
+    std::error_code ec;
+    const fs::path from(MIXPLANT_FORMS);
+    if (from.empty() || !fs::is_directory(from, ec)) {
+        why = "the demo forms are not in \"" + from.string() + "\"";
+        return -1;
+    }
+    int copied = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+        if (!e.is_regular_file()) continue;
+        const std::string target = settings().CDRV1 + e.path().filename().string();
+        std::string text;
+        if (fileExists(target)) continue;
+        if (!readFile(e.path().string(), text)) {
+            why = "cannot read " + e.path().string();
+            return -1;
+        }
+        std::string plant;
+        for (char c : utf8ToCp874(text)) plant += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        if (!writeFile(target, plant)) {
+            why = "cannot write " + target;
+            return -1;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
 int runInitSite(Context& ctx) {
     SiteInitOptions o;
     if (!parseOptions(ctx.args, o)) return 2;
@@ -113,6 +152,12 @@ int runInitSite(Context& ctx) {
     const int pictures = installPictures(noPictures);
     if (pictures < 0) err("mixplant-cli: init-site: pictures not installed: " + noPictures + "\n");
     else out("pictures: " + std::to_string(pictures) + " copied into library\n");
+    if (o.demo) {
+        std::string noForms;
+        const int forms = installForms(noForms);
+        if (forms < 0) err("mixplant-cli: init-site: forms not installed: " + noForms + "\n");
+        else out("forms: " + std::to_string(forms) + " copied into " + settings().CDRV1 + "\n");
+    }
     return 0;
 }
 
