@@ -37,6 +37,16 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
+CodeListHeaders codeListHeaders(int table) {
+    static const char* const kHeaders[][2] = {
+        {"   รหัสบริษัท", "   ชื่อบริษัท"},           {"   รหัสวัตถุดิบ", "   ชื่อวัตถุดิบ"},
+        {"   รหัสสูตรผสม", "   ชื่อสูตรผสม"},         {"  รหัสผู้ใช้โปรแกรม", "  ชื่อผู้ใช้โปรแกรม"},
+        {"  รหัสรายงาน", "  ชื่อรายงาน"},            {"  รหัสหน่วยนับ", "  ชื่อหน่วยนับ"},
+    };
+    if (table < 1 || table > 6) return {};
+    return {T(kHeaders[table - 1][0]), T(kHeaders[table - 1][1])};
+}
+
 std::string recordCountText(unsigned long count) {
     return "Record = " + codeTrim(expr::transformNumber(static_cast<double>(count), "999,999,999,999"));
 }

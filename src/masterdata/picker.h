@@ -120,6 +120,12 @@ private:
     std::string m_freeText;
 };
 
+// The two column headers of the picker's list of table 1..6 (code, name).
+struct CodeListHeaders {
+    std::string code, name;
+};
+CodeListHeaders codeListHeaders(int table);
+
 // "Record = " and the count with thousands separators (mask
 // "999,999,999,999", trimmed).
 std::string recordCountText(unsigned long count);

@@ -134,8 +134,6 @@ MainWindow::MainWindow(const QFont& font) : m_font(font) {
         if (!startProgram(findTextEditor()))
             messageBox(this, MessageKind::Alert, T("ไม่พบโปรแกรม Text Editor ในเครื่องนี้"), T("เรียกใช้ Text Editor"));
     };
-    // The users with their password and rights, until the code tables' own screens stand.
-    m_functions[Fn::CodeUser] = [this] { runUserList(this, m_font); };
     m_functions[Fn::Printer] = [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);

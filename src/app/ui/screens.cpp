@@ -1,7 +1,9 @@
 // mixplant-screens: pictures of the operator program's screens for the
 // documentation, taken off screen. `mixplant-screens <folder>` writes
 // login.png, main-window.png, main-menu.png, exit.png, error-dialog.png,
-// password.png, rights.png, level-legend.png, user-list.png and device-test.png, and reads its
+// password.png, rights.png, level-legend.png, device-test.png, the code
+// picker in both modes (code-picker.png, code-picker-pick.png) and its
+// editors (editor-company.png ... editor-unit.png), and reads its
 // pictures from ./library/ (run it in a site folder). The user dialogs are
 // shown over a scratch site made in a temporary folder.
 
@@ -25,6 +27,9 @@
 #include "devices/ui/device_test_dialog.h"
 #include <QTemporaryDir>
 #include "errors/ui/qt_error_dialog.h"
+#include "masterdata/codes.h"
+#include "masterdata/ui/code_editors.h"
+#include "masterdata/ui/code_picker_dialog.h"
 #include "platform/qtkit/fonts.h"
 #include "platform/qtkit/text.h"
 #include "platform/runtime/numtext.h"
@@ -88,8 +93,10 @@ void errorDialogPicture() {
     mp::QtErrorDialog().show(c);
 }
 
-// The password, rights and legend dialogs and the user list over a scratch
-// site with two users; the supervisor is logged in.
+void codePictures(const QFont& font);
+
+// The password, rights and legend dialogs, the code picker and its editors
+// over a scratch site with two users; the supervisor is logged in.
 bool userDialogPictures(const QFont& font) {
     QTemporaryDir dir;
     mp::Settings& s = mp::settings();
@@ -118,9 +125,69 @@ bool userDialogPictures(const QFont& font) {
     grabNextModal("level-legend.png");
     mp::runLevelLegend(nullptr, font);
     mp::workAreas().closeAll();
-    grabNextModal("user-list.png");
-    mp::runUserList(nullptr, font);
+    codePictures(font);
     return true;
+}
+
+// A few codes with Thai names in each code table of the scratch site.
+void addCodes() {
+    struct Row {
+        const char *alias, *code, *name;
+    };
+    const Row rows[] = {
+        {"COMPANY", "SIAMBUILD", "บริษัท สยามก่อสร้าง จำกัด"}, {"COMPANY", "SIAMCON", "ห้างหุ้นส่วน สยามคอนกรีต"},
+        {"COMPANY", "THAIHOME", "บริษัท ไทยโฮม จำกัด"},         {"RAWMAT", "CEMENT", "ปูนซีเมนต์ปอร์ตแลนด์"},
+        {"RAWMAT", "SAND", "ทรายหยาบ"},                          {"RAWMAT", "STONE34", "หิน 3/4"},
+        {"RAWMAT", "WATER", "น้ำ"},                              {"FORMULA", "C240", "คอนกรีต 240 กก./ตร.ซม."},
+        {"UNIT", "KG", "กิโลกรัม"},                               {"UNIT", "M3", "ลูกบาศก์เมตร"},
+        {"REPLIST", "CODCOMP", "รายชื่อบริษัทลูกค้า"},            {"REPLIST", "DETDAILY", "รายงานการผลิตประจำวัน"},
+    };
+    for (const Row& r : rows) {
+        mp::openTable(*mp::findTable(r.alias));
+        mp::appendRecord(r.alias, {{"CODE", mp::Value(std::string(r.code))}, {"NAME", mp::Value(mp::T(r.name))}});
+    }
+    const char* const slotValues[][2] = {{"CEMENT", "300"}, {"SAND", "800"}, {"STONE34", "1000"}, {"WATER", "180"}};
+    mp::xbase::Table* f = mp::workAreas().table("FORMULA");
+    if (!f) return;
+    mp::workAreas().select("FORMULA");
+    f->goTop();
+    mp::REC_LOCK(0);
+    f->setValue("CAPACITY", mp::Value(2000.0));
+    for (int n = 0; n < 4; ++n) {
+        f->setValue("AGG" + std::to_string(n + 1), mp::Value(std::string(slotValues[n][0])));
+        f->setValue("QTY" + std::to_string(n + 1), mp::Value(std::stod(slotValues[n][1])));
+    }
+    f->commit();
+    f->unlockAll();
+    mp::xbase::Table* c = mp::workAreas().table("COMPANY");  // one marked company, shown in red
+    mp::workAreas().select("COMPANY");
+    c->goBottom();
+    mp::REC_LOCK(0);
+    c->setDeleted(true);
+    c->commit();
+    c->unlockAll();
+    mp::workAreas().closeAll();
+}
+
+// The code picker in both modes and every record editor on a record.
+void codePictures(const QFont& font) {
+    addCodes();
+    grabNextModal("code-picker.png");
+    mp::manageCodes(nullptr, font, 1);
+    grabNextModal("code-picker-pick.png");
+    std::string typed = "S";
+    mp::POPCODE(nullptr, font, 2, typed, "");
+    mp::workAreas().closeAll();
+    const std::pair<int, const char*> editors[] = {{1, "editor-company.png"}, {2, "editor-rawmat.png"},
+                                                   {3, "editor-formula.png"}, {4, "editor-user.png"},
+                                                   {5, "editor-report.png"},  {6, "editor-unit.png"}};
+    for (const auto& [table, name] : editors) {
+        mp::openCodeTable(table);
+        mp::currentTable()->goTop();
+        grabNextModal(name);
+        mp::runCodeEditor(nullptr, font, table, false);
+        mp::workAreas().closeAll();
+    }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "app/startup.h"
 #include "app/users/users.h"
 #include "data/table_access.h"
-#include "platform/qtkit/browse.h"
 #include "platform/qtkit/dialog.h"
 #include "platform/qtkit/text.h"
 #include "platform/qtkit/widgets.h"
@@ -16,17 +15,12 @@ namespace mp {
 namespace usertext {
 const char* const kSaveTip = "บันทึกข้อมูลนี้";
 const char* const kCancelTip = "ยกเลิกการทำงาน";
-const char* const kListTitle = "  ส่วนกำหนดตารางรหัสผู้ใช้โปรแกรม";
-const char* const kPasswordButton = "&รหัสผ่าน";
-const char* const kRightsButton = "&อำนาจ";
 }  // namespace usertext
 
 using namespace usertext;
 
 namespace {
 
-constexpr int kUserArea = 6;      // the user codes
-constexpr int kFullLevel = 6;     // who sees the password and rights buttons
 const std::string kBlankPassword(kPasswordWidth, ' ');
 
 std::string trimmed(std::string s) {
@@ -133,43 +127,5 @@ void runRightsDialog(QWidget* parent, const QFont& font) {
     setRights(rights);
 }
 
-void runUserList(QWidget* parent, const QFont& font) {
-    if (!openUsers()) return;  // OPEN has said why
-    users()->goTop();
-    KitDialog dlg(parent, T(kListTitle), 600, 460, font);
-    TableBrowseModel model(workAreas(), "USERLIST");
-    model.addColumn(expressionColumn(T("รหัส"), "TRIM(CODE)", 120));
-    model.addColumn(expressionColumn(T("ชื่อผู้ใช้โปรแกรม"), "TRIM(NAME)", 430));
-    model.setRowColors([] {
-        RowColors c;
-        c.foreground = users()->deleted() ? rgb(255, 0, 0) : rgb(0, 0, 0);
-        c.highlightForeground = rgb(255, 255, 255);
-        c.highlightBackground = rgb(0, 0, 128);
-        return c;
-    });
-    auto* browse = new TableBrowse(&model, &dlg);
-    browse->setObjectName(QStringLiteral("users"));
-    browse->setGeometry(5 * KitDialog::kUnit, 5 * KitDialog::kUnit, 290 * KitDialog::kUnit, 190 * KitDialog::kUnit);
-    browse->refresh();
-    const bool full = userLevel(kUserArea) >= kFullLevel;
-    KitDialog* d = &dlg;
-    auto edit = [browse, d, &font](void (*dialog)(QWidget*, const QFont&)) {
-        if (!users() || users()->eof()) return;
-        dialog(d, font);
-        browse->refresh();
-    };
-    if (full) {
-        dlg.addControls({
-            {205, 20, 60, 18, ControlKind::Button, T(kPasswordButton), [edit] { edit(runPasswordDialog); }, "password"},
-            {205, 90, 60, 18, ControlKind::Button, T(kRightsButton), [edit] { edit(runRightsDialog); }, "rights"},
-        });
-    }
-    dlg.addControl({205, 230, 60, 18, ControlKind::CancelButton, T("&ออก"), {}, "close"});
-    browse->setDoubleClick([edit, full] {
-        if (full) edit(runRightsDialog);
-    });
-    dlg.exec();
-    closeAllTables();
-}
 
 }  // namespace mp

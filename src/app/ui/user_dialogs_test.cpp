@@ -135,45 +135,5 @@ TEST_F(UserDialogs, RightsOfAnotherUserAndCancel) {
     EXPECT_EQ(settings().CTRUSTEE, std::string(42, '6'));
 }
 
-// The user list of the main window's user codes entry: the browse of
-// USERLIST, the password and rights buttons for full rights only, and every
-// table closed when it ends.
-TEST_F(UserDialogs, UserListFromTheMainWindow) {
-    struct Case {
-        const char *code, *password;
-        bool buttons;
-    };
-    addUser("ED6", "Editor", "444444", "111116");
-    addUser("ED5", "Viewer", "555555", "111115");
-    for (const Case& c : {Case{"ED6", "444444", true}, Case{"ED5", "555555", false}}) {
-        ASSERT_TRUE(USERCHK(c.code, c.password));
-        MainWindow window(font);
-        QStringList codes;
-        bool hasButtons = false;
-        testing::whenModal([&](QWidget* dlg) {
-            auto* browse = dlg->findChild<TableBrowse*>("users");
-            for (int r = 0; r < browse->model()->rowCount(); ++r)
-                codes << browse->model()->index(r, 0).data().toString().trimmed();
-            hasButtons = testing::findButton(dlg, u("รหัสผ่าน")) && testing::findButton(dlg, u("อำนาจ"));
-            if (hasButtons) {
-                browse->selectRow(codes.indexOf("OPR"));
-                testing::whenModal([](QWidget* rights) {
-                    EXPECT_EQ(rights->windowTitle(), u("  OPR : Operator"));
-                    typeInto(rights, "r5", "4");
-                    for (QAbstractButton* b : rights->findChildren<QAbstractButton*>())
-                        if (b->toolTip() == u("บันทึกข้อมูลนี้")) b->click();
-                });
-                testing::clickButton(dlg, u("อำนาจ"));
-            }
-            testing::clickButton(dlg, u("ออก"));
-        });
-        window.activate(menuEntries()[3].children[8]);  // user codes
-        EXPECT_EQ(codes, (QStringList{"ED5", "ED6", "OPR", "SUP"}));
-        EXPECT_EQ(hasButtons, c.buttons);
-        EXPECT_EQ(workAreas().table("USERLIST"), nullptr);
-    }
-    EXPECT_EQ(stored("OPR", "TRUSTEE").substr(0, 5), "00004");
-}
-
 }  // namespace
 }  // namespace mp
