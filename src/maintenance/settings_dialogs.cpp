@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 #include <sys/time.h>
 
@@ -217,6 +218,91 @@ bool applyFont(int n, const std::optional<FontChoice>& chosen) {
         ini.set("Font", "Height" + d, s.CHEIGHT[i]);
     }
     return ini.save();
+}
+
+}  // namespace mp::maintenance
+
+namespace mp::maintenance {
+namespace {
+
+bool digitsUpTo(const std::string& s, size_t most) {
+    if (s.empty() || s.size() > most) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// "9:9999,!,9,9": port digit, four baud digits, a parity letter, data and stop bits.
+bool scalesPort(const std::string& s) {
+    if (s.size() != 12 || s[1] != ':' || s[6] != ',' || s[8] != ',' || s[10] != ',') return false;
+    for (size_t i : {0, 2, 3, 4, 5, 9, 11})
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return std::isupper(static_cast<unsigned char>(s[7])) != 0;
+}
+
+// A number of the picture: `whole` digits before the point and `decimals` after.
+bool pictureNumber(const std::string& s, int whole, int decimals, double& out) {
+    const size_t point = s.find('.');
+    const std::string a = s.substr(0, point), b = point == std::string::npos ? "" : s.substr(point + 1);
+    if (!digitsUpTo(a.empty() ? "0" : a, static_cast<size_t>(whole))) return false;
+    if (!b.empty() && !digitsUpTo(b, static_cast<size_t>(decimals))) return false;
+    if (point != std::string::npos && decimals == 0) return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool setVariable(VariableValues& v, const std::string& name, const std::string& value, std::string& why) {
+    std::string* paths[] = {&v.CDRV1, &v.CDRV2, &v.CDRV3, &v.CDRV4};
+    const char* pathNames[] = {"CDRV1", "CDRV2", "CDRV3", "CDRV4"};
+    for (int i = 0; i < 4; ++i) {
+        if (name != pathNames[i]) continue;
+        if (!validPathField(value) || trim(value).size() > kPathWidth) {
+            why = name + " must end with a backslash (\\) and hold at most 60 characters";
+            return false;
+        }
+        *paths[i] = padded(trim(value), kPathWidth);
+        return true;
+    }
+    if (name == "CCPORT") {
+        if (!scalesPort(value)) return (why = "CCPORT must read as 1:9600,N,8,1"), false;
+        v.CCPORT = padded(value, kScalesWidth);
+        return true;
+    }
+    if (name == "CMPORT") {
+        if (!digitsUpTo(value, kBoardWidth)) return (why = "CMPORT must be up to nine digits"), false;
+        v.CMPORT = padded(value, kBoardWidth);
+        return true;
+    }
+    if (name == "CPAGEL" || name == "CPLENGHT") {
+        if (!digitsUpTo(value, 3)) return (why = name + " must be a whole number of up to three digits"), false;
+        (name == "CPAGEL" ? v.CPAGEL : v.CPLENGHT) = value;
+        return true;
+    }
+    const std::pair<const char*, std::string*> lists[] = {{"CMIXTYPE", &v.CMIXTYPE}, {"CPREVIEW", &v.CPREVIEW},
+                                                          {"CAUTOC", &v.CAUTOC}};
+    for (const auto& [listName, target] : lists) {
+        if (name != listName) continue;
+        const bool mix = name == "CMIXTYPE";
+        if (mix ? value != "1" && value != "2" : value != "Y" && value != "N")
+            return (why = name + (mix ? " must be 1 or 2" : " must be Y or N")), false;
+        *target = value;
+        return true;
+    }
+    const std::tuple<const char*, double*, int> numbers[] = {{"CWLIMIT", &v.CWLIMIT, 2},
+                                                             {"CSTILLW", &v.CSTILLW, 0},
+                                                             {"CDISTIME", &v.CDISTIME, 0},
+                                                             {"CBACKLOOP", &v.CBACKLOOP, 0}};
+    for (const auto& [numberName, target, decimals] : numbers) {
+        if (name != numberName) continue;
+        if (!pictureNumber(value, 3, decimals, *target))
+            return (why = name + (decimals ? " must be a number up to 999.99" : " must be a whole number up to 999")),
+                   false;
+        return true;
+    }
+    why = "no setting " + name + " in the settings dialog";
+    return false;
 }
 
 }  // namespace mp::maintenance

@@ -74,3 +74,15 @@ FontChoice fontPreset(int n);
 bool applyFont(int n, const std::optional<FontChoice>& chosen);
 
 }  // namespace mp::maintenance
+
+namespace mp::maintenance {
+
+// Sets one value of the variables dialog by its process-wide name (CDRV1..4,
+// CCPORT, CMPORT, CPAGEL, CPLENGHT, CMIXTYPE, CPREVIEW, CAUTOC, CWLIMIT,
+// CSTILLW, CDISTIME, CBACKLOOP), with the checks the dialog's fields make:
+// paths end with a backslash, the scales port reads as "1:9600,N,8,1", the
+// I/O port is up to nine digits, the lists take one of their choices and the
+// numbers fit their pictures. False with the reason otherwise.
+bool setVariable(VariableValues& v, const std::string& name, const std::string& value, std::string& why);
+
+}  // namespace mp::maintenance
