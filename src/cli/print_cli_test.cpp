@@ -2,6 +2,7 @@
 // of the demo docket, the PDF, the counter whichever output is chosen, the
 // rights of the print button, and the refusals.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,17 @@ TEST_F(PrintCli, RecordingOfTheDemoDocketAtTheAskedResolution) {
         int rows = 0;  // one row per order line: its formula code at its place
         for (const std::string& l : lines) rows += l.find("\tC240") != std::string::npos || l.find("\tMORTAR") != std::string::npos;
         EXPECT_EQ(rows, 2);
+    }
+    // The Thai texts reach the drawing exactly as the form and the tables hold
+    // them, with their alignment (at 600 dots per inch, the last run).
+    std::vector<std::string> lines = split(slurp(path("calls.txt")), '\n');
+    for (const char* expected : {
+             "text\t0\t4662\tends\tEucrosiaUPC\t24\t80\tใบส่งสินค้า",
+             "text\t540\t540\tbegins\tEucrosiaUPC\t16\t50\tบริษัท สยามบิลด์ จำกัด  (SIAMBUILD)",
+             "text\t2748\t750\tcentred\tEucrosiaUPC\t16\t50\tผู้ส่งสินค้า",
+             "text\t2748\t3930\tcentred\tEucrosiaUPC\t16\t50\tผู้รับสินค้า",
+         }) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     }
     EXPECT_EQ(counter(), 2);
 }
