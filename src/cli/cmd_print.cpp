@@ -21,10 +21,7 @@
 #include "reports/recording_job.h"
 
 #ifdef MIXPLANT_QT_PRINTING
-#include <QApplication>
-#include <QPrinterInfo>
-
-#include "reports/ui/qt_print_job.h"
+#include "reports/ui/headless_print.h"
 #endif
 
 namespace mp::cli {
@@ -41,30 +38,14 @@ int usage(const std::string& why) {
     return 2;
 }
 
-#ifdef MIXPLANT_QT_PRINTING
-// Qt's drawing, fonts and printers, without a window.
-QApplication& qtForPrinting() {
-    static int argc = 1;
-    static char name[] = "mixplant-cli";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-#endif
-
 // The job the options ask for; nullptr (after saying why) when this build
 // cannot draw.
 std::unique_ptr<RecordingJob> makeJob(const Options& o, int dpi) {
     const PageGeometry page = PageGeometry::a5Landscape(dpi);
     if (!o.has("pdf") && o.has("calls")) return std::make_unique<RecordingJob>(page);
 #ifdef MIXPLANT_QT_PRINTING
-    qtForPrinting();
-    if (o.has("pdf")) return std::make_unique<PdfPrintJob>(o.value("pdf"), page);
-    QtPrintJob::Options printer;
-    printer.installed = [] { return QPrinterInfo::availablePrinterNames(); };
-    printer.printerOverride = o.value("printer");
-    return std::make_unique<QtPrintJob>(printer);
+    if (o.has("pdf")) return headlessPdfJob(o.value("pdf"), page);
+    return headlessPrinterJob(o.value("printer"));
 #else
     fail("print", "this mixplant-cli was built without Qt: only --calls is available");
     return nullptr;
