@@ -41,7 +41,7 @@ private:
     void dispatch(Action a);
     void perform(Action a);
     void edit(bool isNew);
-    void filterFromEntry();
+    bool filterFromEntry();
     void showCount();
     void placeNewRow();
 
@@ -171,21 +171,27 @@ bool PickerDialog::eventFilter(QObject* watched, QEvent* e) {
     return true;
 }
 
-void PickerDialog::filterFromEntry() {
+bool PickerDialog::filterFromEntry() {
     m_picker.setCodeText(value("code"));
-    m_picker.filter();
+    const bool found = m_picker.filter();
     entry("code")->setValue(m_picker.codeText());
     m_list->followCursor();
+    return found;
 }
 
 // POPFUNC: Enter unbound, the list focused (a code entry being left runs
 // its filter first), the action, Enter bound to Select again.
+//
+// A code typed that nothing begins with is not followed by the action: the
+// operator has seen "ไม่พบรหัสที่ระบุ" and Select would otherwise take the
+// record the list happened to stand on.
 void PickerDialog::dispatch(Action a) {
     m_enterBound = false;
-    if (focusWidget() == entry("code")) filterFromEntry();
+    const bool typed = focusWidget() == entry("code");
+    const bool found = !typed || filterFromEntry();
     m_picker.setFreeText(value("free"));
     m_list->setFocus(Qt::ActiveWindowFocusReason);
-    perform(a);
+    if (found) perform(a);
     m_enterBound = true;
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableView>
+#include <functional>
 
 #include "app/ui/main_window.h"
 #include "app/ui/test_site_ui.h"
@@ -288,37 +289,51 @@ TEST_F(CodeScreens, FormulaEditorTotalAndMaterialPicker) {
 // a prefix opens the picker on its first match, leaving it keeps the text.
 TEST_F(CodeScreens, PickModeBehindAnEntryField) {
     ASSERT_TRUE(openTable(*findTable("WDATA")));
+    using Keys = std::function<void(QWidget* picker)>;
     struct Case {
         const char* typed;
-        const char* keys;  // what the operator does in the picker; "" : no picker expected
+        Keys keys;  // what the operator does in the picker; none: no picker expected
         bool taken;
         const char* field;  // trimmed
         const char* unitAfter;
     };
+    auto inCode = [](Qt::Key key) {
+        return [key](QWidget* picker) { QTest::keyClick(kit(picker)->entry("code"), key); };
+    };
     const Case cases[] = {
-        {"kg", "", true, "KG", "KG"},
-        {"t", "enter", true, "TON", "TON"},   // the prefix in the code entry; Enter takes the first match
-        {"b", "escape", false, "b", ""},      // left without a choice: the text as typed, no record
-        {"x", "down enter", true, "KG", "KG"},  // no match: opens on the first record; Down, Enter
+        {"kg", {}, true, "KG", "KG"},
+        {"t", inCode(Qt::Key_Return), true, "TON", "TON"},  // the prefix in the code entry; Enter takes it
+        {"b", inCode(Qt::Key_Escape), false, "b", ""},      // left without a choice: the text as typed, no record
+        {"x",
+         [](QWidget* picker) {  // no match: opens on the first record; Down, Enter
+             listOf(picker)->setFocus();
+             QTest::keyClick(listOf(picker), Qt::Key_Down);
+             QTest::keyClick(listOf(picker), Qt::Key_Return);
+         },
+         true, "KG", "KG"},
+        {"k",
+         [](QWidget* picker) {  // a code nothing begins with, Enter: said so, nothing taken, the picker stays
+             whenModal([](QWidget* box) { answer(box, QMessageBox::Ok); });
+             typeInto(picker, "code", "Q");
+             QTest::keyClick(kit(picker)->entry("code"), Qt::Key_Return);
+             if (picker->isVisible()) QTest::keyClick(picker, Qt::Key_Escape);
+         },
+         false, "k", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         PictureEdit field(std::string(10, ' '), "");
         field.setValue(c.typed);
         bool opened = false;
-        if (*c.keys) {
+        if (c.keys) {
             whenModal([&](QWidget* picker) {
                 opened = true;
-                QWidget* target = QString(c.keys).startsWith("down") ? static_cast<QWidget*>(listOf(picker))
-                                                                     : kit(picker)->entry("code");
-                target->setFocus();
-                if (QString(c.keys).startsWith("down")) QTest::keyClick(target, Qt::Key_Down);
-                QTest::keyClick(target, QString(c.keys).endsWith("enter") ? Qt::Key_Return : Qt::Key_Escape);
+                c.keys(picker);
             });
         }
         workAreas().select("WDATA");
         EXPECT_EQ(POPCODE(nullptr, font, 6, &field, "WDATA"), c.taken);
-        EXPECT_EQ(opened, *c.keys != 0);
+        EXPECT_EQ(opened, static_cast<bool>(c.keys));
         EXPECT_EQ(QString::fromStdString(field.value()).trimmed(), c.field);
         EXPECT_EQ(field.value().size(), 10u);
         xbase::Table* units = workAreas().table("UNIT");
