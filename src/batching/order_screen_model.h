@@ -12,6 +12,7 @@
 #include <string>
 
 #include "batching/orders.h"
+#include "platform/runtime/colour.h"
 #include "platform/runtime/publics.h"
 
 namespace mp {
@@ -27,15 +28,10 @@ constexpr int kOrderButtons = 16;
 // The header entries.
 enum class OrderField { Number, Date, Time, Company, Remark1, Remark2, Remark3 };
 
-// Row colours of the lines and batch lists (MIXCOLOR1..4).
-struct RowColours {
-    long text, background, highlightedText, highlightedBackground;
-};
-// The colours of a record by its STAT and deleted flag: marked first, then
-// status "1" or "2", then any other status.
+// Row colours of the lines and batch lists (MIXCOLOR1..4): the colours of a
+// record by its STAT and deleted flag: marked first, then status "1" or "2",
+// then any other status.
 RowColours rowColours(const std::string& stat, bool deleted);
-// Windows colour value of RGB(r, g, b).
-constexpr long rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 class OrderScreenModel {
 public:

@@ -21,6 +21,7 @@
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/user_dialogs.h"
 #include "app/users/users.h"
+#include "platform/qtkit/colour.h"
 #include "platform/qtkit/desktop.h"
 #include "platform/qtkit/messages.h"
 #include "platform/qtkit/text.h"
@@ -39,11 +40,6 @@ const char* const kTitle = "  โปรแกรมควบคุมการ�
 const char* const kResting = "บริษัท ทาริโน จำกัด  โทร. 0-2000-0000  แฟกซ์ 0-2000-0001";
 const char* const kCredit = "พัฒนาโดย: ทีมงานโปรแกรมควบคุมการผสม";
 const char* const kNotReady = "ส่วนนี้ยังไม่พร้อมใช้งานในโปรแกรมรุ่นนี้";
-
-QColor windowsColor(double value) {
-    long v = static_cast<long>(value);
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-}
 
 }  // namespace
 
@@ -122,7 +118,7 @@ MainWindow::MainWindow(const QFont& font) : m_font(font) {
     setWindowTitle(q(kTitle) + qs(settings().CHLINE));
     setFont(font);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, windowsColor(settings().CCOLOR));
+    pal.setColor(QPalette::Window, toQColor(Colour::fromValue(static_cast<long>(settings().CCOLOR))));
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     m_functions[Fn::Exit] = [this] { close(); };

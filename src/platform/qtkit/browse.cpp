@@ -3,17 +3,14 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
-#include "expr/evaluator.h"
+#include "platform/qtkit/colour.h"
 #include "platform/qtkit/text.h"
 #include "platform/xbase/work_areas.h"
 
 namespace mp {
 namespace {
 
-QVariant colorOf(int value) {
-    if (value < 0) return {};
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
+QVariant colourRole(Colour c) { return c.isSet() ? QVariant(toQColor(c)) : QVariant(); }
 
 // Where the table stood before the rows were read: the cursor, the order and
 // the selected work area, put back when the reading is done.
@@ -59,18 +56,13 @@ protected:
 
 }  // namespace
 
-BrowseColumn expressionColumn(const std::string& title, const std::string& expression, int width) {
-    expr::Compiled compiled = expr::compile(expression);
-    return BrowseColumn{title, [compiled] { return compiled.valid() ? compiled.evaluate() : Value(""); }, width};
-}
-
 // ---- TableBrowseModel ----
 
 TableBrowseModel::TableBrowseModel(xbase::WorkAreas& areas, std::string alias, QObject* parent)
     : QAbstractTableModel(parent), m_areas(areas), m_alias(std::move(alias)) {}
 
 void TableBrowseModel::addColumn(BrowseColumn column) { m_columns.push_back(std::move(column)); }
-void TableBrowseModel::setRowColors(std::function<RowColors()> colors) { m_colors = std::move(colors); }
+void TableBrowseModel::setRowColours(std::function<RowColours()> colours) { m_colours = std::move(colours); }
 void TableBrowseModel::setOrder(int index) { m_order = index; }
 
 void TableBrowseModel::setKeyRange(std::string top, std::string bottom) {
@@ -118,7 +110,7 @@ TableBrowseModel::Row TableBrowseModel::readRow(xbase::Table& t) const {
         Value v = c.value ? c.value() : Value("");
         row.cells.push_back(Cell{qs(v.isText() ? v.text() : v.toDisplay()), v.isNumber()});
     }
-    if (m_colors) row.colors = m_colors();
+    if (m_colours) row.colours = m_colours();
     return row;
 }
 
@@ -159,10 +151,10 @@ QVariant TableBrowseModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return cell.text;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (cell.number ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole: return colorOf(row.colors.foreground);
-    case Qt::BackgroundRole: return colorOf(row.colors.background);
-    case HighlightForegroundRole: return colorOf(row.colors.highlightForeground);
-    case HighlightBackgroundRole: return colorOf(row.colors.highlightBackground);
+    case Qt::ForegroundRole: return colourRole(row.colours.text);
+    case Qt::BackgroundRole: return colourRole(row.colours.background);
+    case HighlightForegroundRole: return colourRole(row.colours.highlightedText);
+    case HighlightBackgroundRole: return colourRole(row.colours.highlightedBackground);
     case RecNoRole: return row.recNo;
     default: return {};
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/colour.h"
 #include "platform/runtime/value.h"
 
 namespace mp::xbase {
@@ -27,18 +28,6 @@ struct BrowseColumn {
     int width = 0;                   // pixels; 0 fits the column to its texts
 };
 
-// A column from an expression text, compiled once. A text that does not
-// compile has raised its syntax error and shows blanks.
-BrowseColumn expressionColumn(const std::string& title, const std::string& expression, int width = 0);
-
-// The colours of one row (rgb() values of dialog.h; kNoColor keeps the view's
-// own), for the row as it stands and for the row while highlighted.
-struct RowColors {
-    int foreground = -1;
-    int background = -1;
-    int highlightForeground = -1;
-    int highlightBackground = -1;
-};
 
 // One item model per engine view: the records of one open table of the work
 // areas, in the order of one of its indexes (0: record order), limited to a
@@ -56,7 +45,7 @@ public:
     TableBrowseModel(xbase::WorkAreas& areas, std::string alias, QObject* parent = nullptr);
 
     void addColumn(BrowseColumn column);
-    void setRowColors(std::function<RowColors()> colors);  // runs on each row's record
+    void setRowColours(std::function<RowColours()> colours);  // runs on each row's record
     void setOrder(int index);                               // 0: record order
     // Keys from `top` to `bottom` of the browse's index, each a prefix (empty:
     // no limit on that side). Ignored in record order.
@@ -83,7 +72,7 @@ private:
     struct Row {
         uint32_t recNo = 0;
         std::vector<Cell> cells;
-        RowColors colors;
+        RowColours colours;
     };
     bool first(xbase::Table& t);
     bool inRange(xbase::Table& t) const;
@@ -93,7 +82,7 @@ private:
     xbase::WorkAreas& m_areas;
     std::string m_alias;
     std::vector<BrowseColumn> m_columns;
-    std::function<RowColors()> m_colors;
+    std::function<RowColours()> m_colours;
     int m_order = -1;  // -1: the table's own
     std::string m_top, m_bottom;
     std::vector<Row> m_rows;

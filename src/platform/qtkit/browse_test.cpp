@@ -17,6 +17,8 @@ namespace {
 using xbase::Record;
 using xbase::Table;
 
+std::string trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
+
 // A small code table on disk: CODE, NAME, AMOUNT, appended out of order and
 // indexed on CODE; a second table stands selected in another work area.
 class BrowseTest : public ::testing::Test {
@@ -47,13 +49,17 @@ protected:
     // CODE by expression, AMOUNT by a C++ callback, deleted rows red.
     std::unique_ptr<TableBrowseModel> codeModel() {
         auto m = std::make_unique<TableBrowseModel>(areas, "COMPANY");
-        m->addColumn(expressionColumn("Code", "TRIM(CODE) + '/' + LEFT(NAME, 4)"));
+        // Reads the selected table, as a screen's compiled expression of bare field names would.
+        m->addColumn({"Code", [this] {
+                          Table* at = areas.current();
+                          return Value(trimmed(at->value("CODE").text()) + "/" + at->value("NAME").text().substr(0, 4));
+                      }});
         m->addColumn({"Amount", [this] { return t->value("AMOUNT"); }, 80});
-        m->setRowColors([this] {
-            RowColors c;
-            c.foreground = t->deleted() ? rgb(255, 0, 0) : rgb(0, 0, 0);
-            c.highlightForeground = rgb(255, 255, 255);
-            c.highlightBackground = rgb(0, 0, 128);
+        m->setRowColours([this] {
+            RowColours c;
+            c.text = t->deleted() ? rgb(255, 0, 0) : rgb(0, 0, 0);
+            c.highlightedText = rgb(255, 255, 255);
+            c.highlightedBackground = rgb(0, 0, 128);
             return c;
         });
         return m;
