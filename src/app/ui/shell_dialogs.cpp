@@ -1,5 +1,6 @@
 #include "app/ui/shell_dialogs.h"
 
+#include <QAbstractButton>
 #include <algorithm>
 
 #include "app/settings.h"
@@ -34,14 +35,15 @@ bool runLogin(QWidget* parent, const QFont& font, std::function<void()> welcome)
         }
         messageBox(d, MessageKind::Alert, T(kLoginRefused), T(kLoginRefusedTitle));
     };
+    // Code, Tab (or Enter), password, Enter: the OK button is the default.
     dlg.addControls({
-        {10, 10, 225, 175, ControlKind::Picture, "welcome.bmp", welcome},
-        {190, 50, 0, 0, ControlKind::Label, T("ผู้ใช้โปรแกรม")},
-        {210, 50, 0, 0, ControlKind::Label, T("รหัสผ่าน")},
-        {190, 130, 60, 18, ControlKind::Entry, std::string(15, ' '), {}, "code", "@!"},
-        {210, 130, 60, 18, ControlKind::HiddenEntry, std::string(6, ' '), {}, "password", "@!"},
-        {235, 50, 50, 22, ControlKind::Button, T(kOk), tryLogin, "ok"},
-        {235, 140, 50, 22, ControlKind::CancelButton, T(kCancel), {}, "cancel"},
+        picture(10, 10, 225, 175, "welcome.bmp", welcome),
+        label(190, 50, T("ผู้ใช้โปรแกรม")),
+        label(210, 50, T("รหัสผ่าน")),
+        entry(190, 130, 60, 18, std::string(15, ' '), "@!").named("code"),
+        hiddenEntry(210, 130, 60, 18, std::string(6, ' '), "@!").named("password"),
+        button(235, 50, 50, 22, T(kOk), tryLogin).asDefault().named("ok"),
+        button(235, 140, 50, 22, T(kCancel)).asCancel().named("cancel"),
     });
     dlg.entry("code")->setFocus();
     dlg.exec();
@@ -53,12 +55,15 @@ bool runLogin(QWidget* parent, const QFont& font, std::function<void()> welcome)
 bool runFinish(QWidget* parent, const QFont& font) {
     KitDialog dlg(parent, T(kFinishTitle), 390, 410, font);
     KitDialog* d = &dlg;
+    // The focus starts on OK: Enter confirms, Escape cancels.
+    QAbstractButton* ok = nullptr;
     dlg.addControls({
-        {10, 10, 175, 125, ControlKind::Picture, "goodbye.bmp"},
-        {145, 10, 180, 18, ControlKind::CenteredText, T(kFinishQuestion)},
-        {170, 30, 50, 24, ControlKind::Button, T(kOk), [d] { d->accept(); }, "ok"},
-        {170, 110, 50, 24, ControlKind::CancelButton, T(kCancel), {}, "cancel"},
+        picture(10, 10, 175, 125, "goodbye.bmp"),
+        centredText(145, 10, 180, 18, T(kFinishQuestion)),
     });
+    ok = dlg.addButton(button(170, 30, 50, 24, T(kOk), [d] { d->accept(); }).named("ok"));
+    dlg.addButton(button(170, 110, 50, 24, T(kCancel)).asCancel().named("cancel"));
+    ok->setFocus();
     if (dlg.exec() != QDialog::Accepted) return false;
     closeAllTables();
     return true;
@@ -70,10 +75,8 @@ bool runWelcomeText(QWidget* parent, const QFont& font) {
     // Shown as lines: the carriage returns and the end-of-file mark are the file's, not the text's.
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\x1a'; }), text.end());
     KitDialog dlg(parent, "  KAVRON", 600, 600, font);
-    dlg.addControls({
-        {10, 10, 280, 240, ControlKind::TextBox, text},
-        {260, 100, 80, 24, ControlKind::CancelButton, T("&กลับสู่โปรแกรม")},
-    });
+    dlg.addControl(textBox(10, 10, 280, 240, text));
+    fitCaption(dlg.addButton(button(260, 100, 80, 24, T("&กลับสู่โปรแกรม")).asCancel().named("back")));
     dlg.exec();
     return false;
 }

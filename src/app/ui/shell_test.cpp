@@ -80,7 +80,7 @@ TEST_F(Shell, WithoutAUsersTableOpensMessageIsFollowedByTheRefusal) {
                 boxes.push_back(answerBox(box2));
                 testing::clickButton(login, qs(T(shelltext::kCancel)));
             });
-            testing::clickButton(box, "OK");
+            testing::clickButton(box, QString::fromUtf8(kBoxOk));
         });
         testing::clickButton(login, qs(T(shelltext::kOk)));
     });
@@ -152,7 +152,7 @@ TEST_F(Shell, FunctionNotYetThereSaysSoInAShortBox) {
     QString title;
     testing::whenModal([&](QWidget* box) {
         title = box->windowTitle();
-        testing::clickButton(box, "OK");
+        testing::clickButton(box, QString::fromUtf8(kBoxOk));
     });
     window.activate(buttonEntries()[2]);  // reports
     EXPECT_EQ(title, u("  ส่วนจัดทำรายงานต่างๆ"));

@@ -91,7 +91,7 @@ inline void typeInto(QWidget* dlg, const char* id, const char* text) {
 // "title|labels" of a message box, then its OK.
 inline QString answerBox(QWidget* box) {
     QString seen = box->windowTitle() + "|" + labelsOf(box);
-    clickButton(box, "OK");
+    clickButton(box, QString::fromUtf8(kBoxOk));
     return seen;
 }
 

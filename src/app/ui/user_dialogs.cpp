@@ -40,13 +40,11 @@ std::string userTitle(const char* separator) {
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-// The save and cancel picture buttons of the user dialogs.
+// The save and cancel picture buttons of the user dialogs; save is the
+// default, pressed by Enter in the last entry.
 std::vector<ControlSpec> saveAndCancel(int row, int saveCol, int cancelCol, std::function<void()> save) {
-    ControlSpec ok{row, saveCol, 40, 18, ControlKind::PictureButton, "PopSave.bmp", std::move(save), "save"};
-    ok.tooltip = T(kSaveTip);
-    ControlSpec cancel{row, cancelCol, 40, 18, ControlKind::CancelPictureButton, "PopCan.bmp", {}, "cancel"};
-    cancel.tooltip = T(kCancelTip);
-    return {ok, cancel};
+    return {pictureButton(row, saveCol, 40, 18, "PopSave.bmp", T(kSaveTip), std::move(save)).asDefault().named("save"),
+            pictureButton(row, cancelCol, 40, 18, "PopCan.bmp", T(kCancelTip)).asCancel().named("cancel")};
 }
 
 }  // namespace
@@ -59,9 +57,10 @@ void runPasswordDialog(QWidget* parent, const QFont& font) {
     const char* const captions[] = {"รหัสเ&ดิม", "รหัสใ&หม่", "&ทวนรหัสใหม่"};
     for (int i = 0; i < 3; ++i) {
         int row = 10 + 20 * i;
-        ControlSpec entry{row, 100, 80, 18, ControlKind::HiddenEntry, kBlankPassword, {}, ids[i], "@!"};
-        entry.valid = [d, id = ids[i]] { return !blank(d->value(id)); };
-        dlg.addControls({{row, 20, 80, 18, ControlKind::Label, T(captions[i])}, entry});
+        dlg.addControls({label(row, 20, T(captions[i]), 80, 18),
+                         hiddenEntry(row, 100, 80, 18, kBlankPassword, "@!")
+                             .named(ids[i])
+                             .validatedBy([d, id = ids[i]] { return !blank(d->value(id)); })});
     }
     // Save: an entry never visited is still blank; the focus goes there instead.
     dlg.addControls(saveAndCancel(80, 40, 120, [d, ids] {
@@ -90,14 +89,14 @@ void runLevelLegend(QWidget* parent, const QFont& font) {
     std::vector<QLabel*> rows;
     for (size_t i = 0; i < texts.size(); ++i) {
         auto* row = static_cast<QLabel*>(
-            dlg.addControl({5 + 20 * static_cast<int>(i), 20, 175, 18, ControlKind::Label, texts[i]}));
+            dlg.addControl(label(5 + 20 * static_cast<int>(i), 20, texts[i], 175, 18)));
         if (texts[i].size() == longest) widest = row;
         rows.push_back(row);
         row->setText(row->text() + QString(static_cast<int>(longest - texts[i].size()), ' '));  // to a common length
     }
     fitToWidth(widest);
     for (QLabel* row : rows) row->setFont(widest->font());
-    dlg.addControl({150, 80, 40, 22, ControlKind::Button, T("&ตกลง"), [d] { d->accept(); }, "ok"});
+    dlg.addControl(button(150, 80, 40, 22, T("&ตกลง"), [d] { d->accept(); }).asDefault().named("ok"));
     dlg.exec();
 }
 
@@ -110,15 +109,14 @@ void runRightsDialog(QWidget* parent, const QFont& font) {
         bool left = area <= 7;
         int row = 5 + 20 * ((area - 1) % 7);
         std::string id = "r" + std::to_string(area);
-        ControlSpec entry{row, left ? 140 : 310, 12, 18, ControlKind::Entry, rights.substr(area - 1, 1), {}, id, "9"};
-        entry.valid = [d, id, &font] {
-            if (isLevelDigit(d->value(id))) return true;
-            runLevelLegend(d, font);
-            return false;
-        };
-        QWidget* caption = dlg.addControl({row, left ? 10 : 180, 130, 18, ControlKind::Label, areaCaption(area)});
-        fitToWidth(static_cast<QLabel*>(caption));
-        dlg.addControl(entry);
+        fitToWidth(dlg.addLabel(label(row, left ? 10 : 180, areaCaption(area), 130, 18)));
+        dlg.addControl(entry(row, left ? 140 : 310, 12, 18, rights.substr(area - 1, 1), "9")
+                           .named(id)
+                           .validatedBy([d, id, &font] {
+                               if (isLevelDigit(d->value(id))) return true;
+                               runLevelLegend(d, font);
+                               return false;
+                           }));
     }
     dlg.addControls(saveAndCancel(155, 110, 210, [d] { d->accept(); }));
     dlg.entry("r1")->setFocus();

@@ -77,7 +77,7 @@ TEST_F(UserDialogs, PasswordBlankEntryAndCancel) {
         press(dlg, "บันทึกข้อมูลนี้");  // new and repeat never visited
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_TRUE(dlg->entry("new")->hasFocus());
-        dlg->entry("repeat")->setFocus();  // leaving a blank entry is refused
+        QTest::keyClick(dlg->entry("new"), Qt::Key_Tab);  // leaving a blank entry is refused
         QApplication::processEvents();
         EXPECT_TRUE(dlg->entry("new")->hasFocus());
         press(dlg, "ยกเลิกการทำงาน");
@@ -116,7 +116,7 @@ TEST_F(UserDialogs, RightsEditorNormalisesAndAppliesOwnRightsAtOnce) {
     const std::string expected = "02612305666660" + std::string(10, '0') + "45" + std::string(16, '0');
     EXPECT_EQ(stored("MIX", "TRUSTEE"), expected);
     EXPECT_EQ(settings().CTRUSTEE, expected);
-    testing::whenModal([](QWidget* box) { testing::clickButton(box, "OK"); });
+    testing::whenModal([](QWidget* box) { testing::clickButton(box, QString::fromUtf8(kBoxOk)); });
     EXPECT_FALSE(AUTHCHK(14, 1));  // the settings are closed to the user at once
 }
 

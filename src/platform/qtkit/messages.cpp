@@ -10,6 +10,12 @@
 #include "platform/qtkit/text.h"
 
 namespace mp {
+
+const char* const kBoxOk = "ตกลง";
+const char* const kBoxCancel = "ยกเลิก";
+const char* const kBoxYes = "ใช่";
+const char* const kBoxNo = "ไม่ใช่";
+
 namespace {
 
 struct BoxLook {
@@ -32,12 +38,23 @@ QString titleOr(const std::string& title, const char* fallback) {
 
 QWidget* parentOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
+// The standard buttons speak the program's language.
+void thaiButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, kBoxOk}, {QMessageBox::Cancel, kBoxCancel},
+        {QMessageBox::Yes, kBoxYes}, {QMessageBox::No, kBoxNo},
+    };
+    for (auto [which, text] : texts)
+        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(text));
+}
+
 }  // namespace
 
 void messageBox(QWidget* parent, MessageKind kind, const std::string& text, const std::string& title) {
     BoxLook look = lookOf(kind);
     QMessageBox box(look.icon, titleOr(title, look.defaultTitle), qs(text), QMessageBox::Ok, parentOr(parent));
     box.setTextFormat(Qt::PlainText);
+    thaiButtons(box);
     box.exec();
 }
 
@@ -45,6 +62,7 @@ bool yesNoBox(QWidget* parent, const std::string& text, const std::string& title
     QMessageBox box(QMessageBox::Question, titleOr(title, "Question"), qs(text),
                     QMessageBox::Yes | QMessageBox::No, parentOr(parent));
     box.setTextFormat(Qt::PlainText);
+    thaiButtons(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -13,6 +13,13 @@ namespace mp {
 
 enum class MessageKind { Information, Alert, Stop };
 
+// The captions of the message boxes' buttons (UTF-8): "ตกลง", "ยกเลิก",
+// "ใช่", "ไม่ใช่".
+extern const char* const kBoxOk;
+extern const char* const kBoxCancel;
+extern const char* const kBoxYes;
+extern const char* const kBoxNo;
+
 // Modal message boxes with the system's texts and titles (code page 874).
 // An empty title takes the box's plain default ("Information", "Alert",
 // "Stop", "Question").

@@ -27,7 +27,7 @@ protected:
         auto d = std::make_unique<KitDialog>(nullptr, "test", 400, 220, QFont());
         KitDialog* raw = d.get();
         d->addControls({
-            {10, 100, 80, 18, ControlKind::HiddenEntry, "      ", {}, "old", "@!", "", kNoColor, kNoColor, {}, firstValid},
+            {10, 100, 80, 18, ControlKind::HiddenEntry, "      ", {}, "old", "@!", "", Colour(), Colour(), {}, firstValid},
             {30, 100, 80, 18, ControlKind::Entry, "      ", {}, "new", "@!"},
             {80, 40, 40, 18, ControlKind::Button, "&Save", [raw, saves] { ++*saves; }, "save"},
         });
@@ -162,7 +162,7 @@ TEST_F(QtKit, YesNoDefaultsToNo) {
     const Case cases[] = {
         {[](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, false},
         {[](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false},
-        {[](QWidget* w) { testing::clickButton(w, "Yes"); }, true},
+        {[](QWidget* w) { testing::clickButton(w, QString::fromUtf8(kBoxYes)); }, true},
     };
     for (const Case& c : cases) {
         QString title;
@@ -180,7 +180,7 @@ TEST_F(QtKit, OperatorShowsItsBoxesAndTheWaitBox) {
     QString text;
     testing::whenModal([&](QWidget* w) {
         text = testing::labelsOf(w);
-        testing::clickButton(w, "OK");
+        testing::clickButton(w, QString::fromUtf8(kBoxOk));
     });
     op.alert(T("ผิด"), T("  ส่วน"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("ผิด")));

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 
 #include "platform/qtkit/text.h"
@@ -47,16 +48,38 @@ QPixmap loadPicture(const std::string& file, QSize fallbackSize) {
 
 QCursor handCursor() { return QCursor(Qt::PointingHandCursor); }
 
-void fitToWidth(QLabel* label) {
-    QFont f = label->font();
+QFont fittingFont(QFont f, const QString& text, int room) {
     const bool pixels = f.pixelSize() > 0;
     const double full = pixels ? f.pixelSize() : f.pointSizeF();
     for (double size = full; size >= full * 0.75; size -= full / 20) {
         if (pixels) f.setPixelSize(static_cast<int>(size));
         else f.setPointSizeF(size);
-        if (QFontMetrics(f).horizontalAdvance(label->text()) <= label->width()) break;
+        if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
     }
+    return f;
+}
+
+void fitToWidth(QLabel* label) {
+    const QString text = label->text();
+    const int room = label->contentsRect().width();
+    QFont f = fittingFont(label->font(), text, room);
     label->setFont(f);
+    QFontMetrics metrics(f);
+    if (metrics.horizontalAdvance(text) <= room) return;
+    label->setToolTip(text);
+    label->setText(metrics.elidedText(text, Qt::ElideRight, room));
+}
+
+void fitCaption(QAbstractButton* button) {
+    QString plain = button->text();
+    plain.remove('&');
+    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin) - 4;
+    QFont f = fittingFont(button->font(), plain, room);
+    button->setFont(f);
+    QFontMetrics metrics(f);
+    if (metrics.horizontalAdvance(plain) <= room) return;
+    button->setToolTip(plain);
+    button->setText(metrics.elidedText(plain, Qt::ElideRight, room));
 }
 
 // ---- PictureEdit ----
@@ -77,6 +100,8 @@ void PictureEdit::setSecret(bool hidden) {
     if (hidden) setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 void PictureEdit::setValid(std::function<bool()> valid) { m_valid = std::move(valid); }
+void PictureEdit::setEnterAction(std::function<void()> action) { m_enterAction = std::move(action); }
+void PictureEdit::moveOn() { focusNextChild(); }
 std::string PictureEdit::value() const { return cp(text()); }
 
 void PictureEdit::setValue(const std::string& value) {
@@ -148,7 +173,8 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        focusNextChild();
+        if (m_enterAction) m_enterAction();
+        else moveOn();
         return;
     case Qt::Key_Backspace:
         eraseBack();
@@ -174,19 +200,31 @@ void PictureEdit::keyPressEvent(QKeyEvent* e) {
 void PictureEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     m_fresh = m_picture.numeric();
-    QTimer::singleShot(0, this, [this] { setCursorPosition(0); });
+    // Typing starts at the first place. A click places the cursor after this
+    // event, so for a click it is put back once the click is done; for the
+    // keyboard it is done at once, before the next key can arrive.
+    setCursorPosition(0);
+    if (e->reason() == Qt::MouseFocusReason) QTimer::singleShot(0, this, [this] { setCursorPosition(0); });
 }
 
 void PictureEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (m_picture.numeric()) setBuffer(m_picture.shape(buffer()), 0);
     Qt::FocusReason r = e->reason();
-    bool leaving = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
-                   r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason;
-    if (!leaving || !m_valid || m_validating) return;
+    bool byOperator = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
+                      r == Qt::ShortcutFocusReason;
+    if (!byOperator || !m_valid || m_validating) return;
     if (validate()) return;
     emit refused();
-    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });  // by the program: no check
+}
+
+bool PictureEdit::leaveChecked() {
+    if (m_picture.numeric()) setBuffer(m_picture.shape(buffer()), 0);
+    if (validate()) return true;
+    emit refused();
+    setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 // ---- PictureView ----

@@ -9,6 +9,7 @@
 
 #include "platform/qtkit/edit_picture.h"
 
+class QAbstractButton;
 class QPainter;
 
 namespace mp {
@@ -25,14 +26,24 @@ QPixmap loadPicture(const std::string& file, QSize fallbackSize = QSize(48, 48))
 QPixmap placeholderPicture(QSize size);
 // The hand cursor over pictures that can be clicked and over picture buttons.
 QCursor handCursor();
-// A caption wider than its place in the screen's font is drawn a little
-// smaller (down to three quarters of the size), so it is not cut off.
+// A text wider than its place in the screen's font is drawn a little
+// smaller (down to three quarters of the size); what still does not fit is
+// cut at its end with "…" (the whole text then in the tooltip), never at
+// both ends as a centred text would be.
 void fitToWidth(QLabel* label);
+// The same for a button's caption within the button's frame.
+void fitCaption(QAbstractButton* button);
+// The largest font from `font` down to three quarters of it in which `text`
+// is at most `room` pixels wide (the smallest when none is).
+QFont fittingFont(QFont font, const QString& text, int room);
 
 // An entry field with an edit picture and a fixed-length buffer that typing
-// overwrites (see EditPicture). A validation runs when the entry is left by
-// the keyboard or the mouse; when it refuses, the focus stays in the entry.
-// Enter moves on to the next control, as Tab does.
+// overwrites (see EditPicture). A validation runs when the operator leaves
+// the entry (Tab, Enter, a click elsewhere, a shortcut); focus moved by the
+// program never runs it. When it refuses, the focus comes back to this entry,
+// by the program, so the entry that had taken the focus runs no check of its
+// own and two refusing entries cannot send the focus to and fro. Enter moves
+// on to the next control, as Tab does, unless the owner gives it an action.
 class PictureEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -42,11 +53,17 @@ public:
 
     void setSecret(bool hidden);                       // typed characters hidden
     void setValid(std::function<bool()> valid);        // runs on leaving; false keeps the focus
+    void setEnterAction(std::function<void()> action);  // what Enter does instead of moving on
     std::string value() const;                         // code page 874, the full buffer
     void setValue(const std::string& value);
     const EditPicture& picture() const { return m_picture; }
     // Runs the validation now (as leaving would); true when there is none.
     bool validate();
+    // Leaving by the operator's wish without moving the focus: runs the
+    // validation and, when it refuses, says so (refused()) and keeps the focus.
+    bool leaveChecked();
+    // On to the next control, as Tab (the entry is left, so its check runs).
+    void moveOn();
 
 signals:
     void refused();  // the validation refused a leave
@@ -65,6 +82,7 @@ private:
 
     EditPicture m_picture;
     std::function<bool()> m_valid;
+    std::function<void()> m_enterAction;
     bool m_validating = false;
     bool m_fresh = false;  // a number field clears on the first key typed
 };
