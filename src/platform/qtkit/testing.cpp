@@ -82,16 +82,16 @@ void pollScript(std::weak_ptr<ModalScript::State> weak) {
         return;
     }
     if (top != state->lastTop) {
+        if (!top->isActiveWindow()) {  // keys reach only the active window: answered on a later poll
+            top->activateWindow();
+            return;
+        }
         state->lastTop = top;
         state->since.restart();
         if (state->answers.empty()) return;
         auto answer = std::move(state->answers.front());
         state->answers.pop_front();
         state->seen << showing(top);
-        if (!top->isActiveWindow()) {  // keys reach only the active window
-            top->activateWindow();
-            (void)QTest::qWaitForWindowActive(top, 1000);
-        }
         answer(top);
         return;
     }
