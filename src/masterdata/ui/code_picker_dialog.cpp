@@ -53,13 +53,13 @@ private:
     bool m_enterBound = true;
 };
 
-RowColors pickerRowColors(const std::string& alias) {
-    RowColors c;
+RowColours pickerRowColours(const std::string& alias) {
+    RowColours c;
     xbase::Table* t = workAreas().table(alias);
     const bool marked = t && t->deleted();
-    c.foreground = c.highlightForeground = marked ? rgb(255, 0, 0) : rgb(0, 0, 0);
+    c.text = c.highlightedText = marked ? rgb(255, 0, 0) : rgb(0, 0, 0);
     c.background = rgb(192, 192, 192);
-    c.highlightBackground = rgb(0, 255, 0);
+    c.highlightedBackground = rgb(0, 255, 0);
     return c;
 }
 
@@ -109,7 +109,7 @@ void PickerDialog::buildList() {
     m_model.addColumn(fieldColumn(headers.code, m_picker.alias(), "CODE", 200));
     m_model.addColumn(fieldColumn(headers.name, m_picker.alias(), "NAME", 400));
     const std::string alias = m_picker.alias();
-    m_model.setRowColors([alias] { return pickerRowColors(alias); });
+    m_model.setRowColours([alias] { return pickerRowColours(alias); });
     m_list = new TableBrowse(&m_model, this);
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setGeometry(0, kListTop * kUnit, 300 * kUnit, kListHeight * kUnit);
