@@ -14,7 +14,7 @@
 #include <string>
 
 #include "accuracy/accuracy.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/orders.h"
 #include "data/catalogue.h"
 #include "data/site_setup.h"

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/device_state.h"
 #include "devices/indicator.h"
 #include "devices/link.h"

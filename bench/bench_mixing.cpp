@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/mixing_run.h"
 #include "data/helpers.h"
 #include "data/site_setup.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/site_setup.h"
 #include "data/table_access.h"

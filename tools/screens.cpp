@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/user_dialogs.h"

@@ -2,17 +2,12 @@
 
 #include <sys/resource.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/files.h"
 
 namespace mp {
 
 namespace {
-
-std::function<void()>& tableCloser() {
-    static std::function<void()> closer;
-    return closer;
-}
 
 std::string& helpFileName() {
     static std::string name;
@@ -29,12 +24,6 @@ void askForOpenFiles(rlim_t wanted) {
 }
 
 }  // namespace
-
-void setCloseAllTables(std::function<void()> closeAll) { tableCloser() = std::move(closeAll); }
-
-void closeAllTables() {
-    if (tableCloser()) tableCloser()();
-}
 
 const std::string& helpFile() { return helpFileName(); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime/publics.h"
+#include "settings/close_tables.h"
 
 namespace mp {
 
@@ -25,11 +26,6 @@ private:
     PublicsScope m_names;
     bool m_created = false;
 };
-
-// "Close all tables" as start-up (step 8) and shut-down call it. The table
-// layer installs its own when it comes up; until then there is nothing to close.
-void setCloseAllTables(std::function<void()> closeAll);
-void closeAllTables();
 
 // The help file the platform's help key opens (start-up names "Main.hlp").
 const std::string& helpFile();

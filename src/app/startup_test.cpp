@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/publics.h"
 
 namespace mp {

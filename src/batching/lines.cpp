@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/orders.h"
 #include "batching/production_records.h"
 #include "data/keys.h"

@@ -1,6 +1,6 @@
 #include "batching/mixers.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/weighing.h"
 #include "devices/board.h"
 #include "platform/runtime/cp874.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/batch_plan.h"
 #include "batching/mixers.h"
 #include "data/catalogue.h"

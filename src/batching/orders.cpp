@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/production_records.h"
 #include "data/catalogue.h"
 #include "data/helpers.h"

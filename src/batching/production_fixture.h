@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batching/lines.h"
 #include "batching/orders.h"
 #include "batching/production_records.h"

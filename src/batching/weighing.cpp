@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/indicator.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/site_init.h"
 #include "cli/command.h"
 #include "data/catalogue.h"

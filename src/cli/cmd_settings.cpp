@@ -4,7 +4,7 @@
 // through SAVEINI and CONSEC as the dialog does (area 14, level 1, as its
 // menu entry).
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "cli/command.h"
 #include "cli/login.h"
 #include "maintenance/settings_dialogs.h"

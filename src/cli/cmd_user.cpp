@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/users.h"
 #include "cli/login.h"
 #include "data/table_access.h"

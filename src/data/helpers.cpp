@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/numtext.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/startup.h"
+#include "settings/close_tables.h"
 #include "data/form_functions.h"
 #include "data/helpers.h"
 #include "data/keys.h"

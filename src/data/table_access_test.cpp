@@ -11,7 +11,7 @@
 
 #include "data/keys.h"
 #include "data/test_site.h"
-#include "app/startup.h"
+#include "settings/close_tables.h"
 #include "errors/error_log.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/files.h"

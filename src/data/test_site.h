@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "platform/runtime/dayclock.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/helpers.h"
 #include "devices/device_state.h"
 #include "devices/link.h"

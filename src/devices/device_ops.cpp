@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/board.h"
 #include "devices/device_state.h"
 #include "devices/indicator.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/device_state.h"
 #include "devices/link.h"
 #include "platform/runtime/error.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/link.h"
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/error.h"

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/keys.h"
 #include "data/table_access.h"

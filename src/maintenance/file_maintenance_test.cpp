@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/keys.h"
 #include "data/test_site.h"

@@ -7,7 +7,7 @@
 
 #include <sys/time.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"
 #include "platform/runtime/cp874.h"

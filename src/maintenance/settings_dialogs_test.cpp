@@ -7,7 +7,7 @@
 
 #include <gmock/gmock.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/test_site.h"
 #include "platform/runtime/ini.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/users.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"

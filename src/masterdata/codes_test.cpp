@@ -5,7 +5,7 @@
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "data/test_site.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 
 namespace mp {

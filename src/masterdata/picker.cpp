@@ -1,6 +1,6 @@
 #include "masterdata/picker.h"
 
-#include "app/startup.h"
+#include "settings/close_tables.h"
 #include "app/users/users.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "data/test_site.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"
 #include "expr/evaluator.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "platform/runtime/error.h"

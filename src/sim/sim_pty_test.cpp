@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "devices/board.h"
 #include "devices/device_state.h"
 #include "devices/indicator.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/startup.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"

@@ -17,7 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/user_dialogs.h"
 #include "app/users/users.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <algorithm>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/startup.h"
 #include "app/users/users.h"
 #include "platform/qtkit/dialog.h"

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/password_cipher.h"
 #include "data/site_setup.h"
 #include "data/table_access.h"

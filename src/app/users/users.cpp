@@ -1,6 +1,6 @@
 #include "app/users/users.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/password_cipher.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"

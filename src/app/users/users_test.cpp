@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/users/password_cipher.h"
 #include "data/test_site.h"
 #include "platform/runtime/cp874.h"
