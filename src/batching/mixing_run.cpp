@@ -1,11 +1,14 @@
 #include "batching/mixing_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "settings/settings.h"
 #include "batching/batch_plan.h"
 #include "batching/mixers.h"
+#include "batching/production_records.h"
+#include "devices/device_state.h"
 #include "data/catalogue.h"
 #include "data/helpers.h"
 #include "data/table_access.h"
@@ -21,7 +24,7 @@ namespace mp {
 namespace {
 
 constexpr int kCleanUpRounds = 8;
-constexpr double kWaitForever = 0;  // REC_LOCK / ADD_REC: until granted
+constexpr double kMinTickMs = 10, kMaxTickMs = 10000, kDefaultTickMs = 100;
 
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
@@ -42,14 +45,6 @@ std::string timeText(double seconds) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", (s / 3600) % 24, (s / 60) % 60, s % 60);
     return buf;
-}
-
-// Writes the fields of the locked current record of `alias`, commits and
-// releases its locks.
-void writeLocked(xbase::Table* t, const std::vector<std::pair<std::string, Value>>& fields) {
-    for (const auto& [name, value] : fields) t->setValue(name, value);
-    t->commit();
-    t->unlockAll();
 }
 
 bool automaticCompensation() { return startsWith(settings().CAUTOC, "Y"); }
@@ -95,16 +90,25 @@ RunStart MixingRun::setUp() {
     int resume = 0;
     m_state->NBATTOT = countBatches(resume);
     for (int n = 1; n <= kRunSlots; ++n) m_state->slot(n).CMBATCH = resume;
-    if (!table("BATCHING")->seek(batchKey(resume + 1))) {
+    loadSlots();
+    resumeOwingSlots(resume);
+    int first = resume;  // the first batch any slot still owes, less one
+    for (int n = 1; n <= kRunSlots; ++n) first = std::min(first, m_state->slot(n).CMBATCH);
+    if (first == resume && !table("BATCHING")->seek(batchKey(resume + 1))) {
         closeLine();
         m_lineOpen = false;
         m_state.reset();
         operatorUi().message("Batching data not found !", "  Mixing Process");
         return RunStart::NoBatch;
     }
-    loadSlots();
     for (int n = 1; n <= kRunSlots; ++n) TARGETCHK(m_state->slot(n).CMBATCH + 1, n);
-    startValues(resume);
+    startValues(first);
+    m_journal = DeliveryJournal(deliveryJournalPath(settings().CDRV2, m_indent2));
+    tellUnfinishedDeliveries();
+    m_ending = std::make_unique<EndingAction>([this] { clearPlant(); });
+    if (tickPeriodOutOfRange())
+        operatorUi().alert(T("ค่า Timer ใน MAIN.INI ต้องอยู่ระหว่าง 10 ถึง 10000 มิลลิวินาที ใช้ค่า 100"),
+                           T("  ส่วนควบคุมการทำงาน"));
     return RunStart::Running;
 }
 
@@ -129,6 +133,43 @@ int MixingRun::countBatches(int& resumePoint) {
         if (sum > 0) resumePoint = total;
     }
     return total;
+}
+
+// A batch counts as delivered for a slot once its record holds the slot's
+// weight. A slot that had a batch to weigh in the batch the run resumes
+// after, and has no weight recorded there (the run was stopped while it
+// waited to discharge), owes that batch and weighs it first.
+void MixingRun::resumeOwingSlots(int resumePoint) {
+    xbase::Table* batching = table("BATCHING");
+    if (resumePoint == 0 || !batching->seek(batchKey(resumePoint))) return;
+    for (int n = 1; n <= kRunSlots; ++n) {
+        SlotState& s = m_state->slot(n);
+        const double planned = numberOfField(batching, slotField("TARGET", n));
+        const double weighed = numberOfField(batching, slotField("ACTUAL", n));
+        if (planned > 0 && planned >= s.CMSLOW + s.CMADJ && weighed == 0) s.CMBATCH = resumePoint - 1;
+    }
+}
+
+// Deliveries under way when the program last ended: their batch counts as
+// delivered (its record holds the weight expected), but how much of it
+// reached the mixer nobody knows; the operator hears which slot and batch.
+void MixingRun::tellUnfinishedDeliveries() {
+    const auto pending = m_journal.pending();
+    for (const auto& [slot, batch] : pending) {
+        const std::string text = T("วัตถุดิบช่อง ") + std::to_string(slot) + " Batch " + std::to_string(batch) +
+                                 T(" กำลังปล่อยอยู่ขณะโปรแกรมหยุด ตรวจสอบถังชั่งและน้ำหนักที่บันทึกไว้");
+        operatorUi().alert(text, T("  ส่วนควบคุมการทำงาน"));
+        if (m_observer) m_observer->noticeGiven(text);
+    }
+    if (!pending.empty() && !m_journal.clear()) {
+        ErrorRecord e;
+        e.genCode = gen::kWrite;
+        e.subsystem = "MIXPROC";
+        e.description = "the deliveries told cannot be cleared; they will be told again";
+        e.fileName = m_journal.path();
+        e.canDefault = true;
+        raiseError(e);
+    }
 }
 
 // The slots' materials from the line and their distances, compensation and
@@ -207,8 +248,13 @@ void MixingRun::tick() {
         RCOMMM1B1B(r);
         RCOMMM2B1B(r);
     }
+    r.showBoardFault(boardFaultText(deviceValues().board));
     const bool weighUp = startsWith(settings().CMIXTYPE, "1");
-    for (int n = 1; n <= kRunSlots; ++n) weighUp ? RCOMM1(r, *this, n) : RCOMM2(r, *this, n);
+    for (int n = 1; n <= kRunSlots && !m_storeFailed; ++n) {
+        weighUp ? RCOMM1(r, *this, n) : RCOMM2(r, *this, n);
+        showDeviceFaults(n);
+    }
+    if (m_storeFailed) return;  // the run stops; nothing more is weighed
     // The end test: every slot has finished every batch and the mixers too.
     if (r.allSlotsAtLeast({r.NBATTOT, 0}) && r.NMIXBAT2 >= r.NBATTOT) {
         r.LEXIT = true;
@@ -222,71 +268,132 @@ void MixingRun::stop() {
 
 bool MixingRun::exitAllowed() const { return !m_state || m_state->LEXIT; }
 
+// A slot that takes part names its indicator's fault in its status, and
+// shows the sequence's text again once the indicator answers soundly.
+void MixingRun::showDeviceFaults(int n) {
+    if (!m_state) return;
+    RunState& r = *m_state;
+    r.showSlotFault(n, r.slot(n).CMTARGET > 0 || r.slotFaultShown(n) ? slotFaultText(deviceValues().slots[n]) : "");
+}
+
 // ---- closing a slot's batch -------------------------------------------------
+
+bool MixingRun::startDelivery(int n, double expected) {
+    SlotState& s = m_state->slot(n);
+    if (s.delivering) return true;
+    if (m_storeFailed) return false;
+    const int b = s.CMBATCH + 1;
+    const std::string which = "slot " + std::to_string(n) + " batch " + std::to_string(b);
+    if (!m_journal.begin(n, b)) {
+        storeFailure(which + ": the delivery could not be noted", m_journal.path());
+        return false;
+    }
+    if (!writeBatchRecord(n, b, expected)) {
+        storeFailure(which + ": " + plainNumber(expected) + " kg not stored", "BATCHING");
+        return false;
+    }
+    s.delivering = true;
+    return true;
+}
 
 void MixingRun::closeSlotBatch(int n, double delivered, double error) {
     RunState& r = *m_state;
-    const int b = ++r.slot(n).CMBATCH;
-    writeBatchRecord(n, b, delivered);
+    const int b = r.slot(n).CMBATCH + 1;
+    const std::string which = "slot " + std::to_string(n) + " batch " + std::to_string(b);
+    if (!writeBatchRecord(n, b, delivered)) {
+        storeFailure(which + ": " + plainNumber(delivered) + " kg not stored", "BATCHING");
+        return;
+    }
+    r.slot(n).delivering = false;
+    if (!m_journal.end(n)) {
+        storeFailure(which + ": the delivery's end could not be noted", m_journal.path());
+        return;
+    }
+    r.slot(n).CMBATCH = b;
     if (m_observer) m_observer->batchRecorded(n, b, delivered, r.slot(n).CMTARGET);
-    if (automaticCompensation()) compensate(n, error);
-    if (b == r.NBATTOT && textOf(table("DETAIL"), "STAT") != "2") finishLine();
-    else TARGETCHK(b + 1, n);
+    if (automaticCompensation() && !compensate(n, error)) {
+        storeFailure("slot " + std::to_string(n) + ": compensation not stored", "FORMULA");
+        return;
+    }
+    if (b == r.NBATTOT && textOf(table("DETAIL"), "STAT") != "2") {
+        if (!finishLine()) {
+            storeFailure("the line's finish not stored", "DETAIL");
+            return;
+        }
+    } else {
+        TARGETCHK(b + 1, n);
+    }
     workAreas().select("BATCHING");
 }
 
-void MixingRun::appendMissingBatch(int b) {
+// A record that could not be written: the handler hears what was lost, and
+// the run stops with its clean-up instead of weighing on as if it were stored.
+void MixingRun::storeFailure(const std::string& what, const std::string& tableName) {
+    m_storeFailed = true;
+    if (m_state) m_state->LEXIT = true;
+    ErrorRecord e;
+    e.genCode = gen::kWrite;
+    e.subsystem = "MIXPROC";
+    e.description = what + "; the run stops";
+    e.fileName = tableName;
+    e.operation = "closing a slot's batch";
+    e.canDefault = true;
+    raiseError(e);
     workAreas().select("BATCHING");
-    ADD_REC(kWaitForever);
-    const Date today = dayClock().today();
-    writeLocked(table("BATCHING"), {{"DATE", today},
-                                    {"TIME", timeText(dayClock().seconds())},
-                                    {"DOC_DATE", m_docDate},
-                                    {"INDENT", m_indent},
-                                    {"INDENT2", m_indent2},
-                                    {"ITEM", ZERO(b, kItemWidth)},
-                                    {"STAT", "2"}});
 }
 
-void MixingRun::writeBatchRecord(int n, int b, double delivered) {
+bool MixingRun::appendMissingBatch(int b) {
+    return production::appendRecord(table("BATCHING"), {{"DATE", dayClock().today()},
+                                                        {"TIME", timeText(dayClock().seconds())},
+                                                        {"DOC_DATE", m_docDate},
+                                                        {"INDENT", m_indent},
+                                                        {"INDENT2", m_indent2},
+                                                        {"ITEM", ZERO(b, kItemWidth)},
+                                                        {"STAT", "2"}});
+}
+
+bool MixingRun::writeBatchRecord(int n, int b, double delivered) {
     xbase::Table* batching = table("BATCHING");
     workAreas().select("BATCHING");
-    if (!batching->seek(batchKey(b))) {
-        appendMissingBatch(b);
-        batching->seek(batchKey(b));
-    }
-    REC_LOCK(kWaitForever);
-    writeLocked(batching, {{slotField("ACTUAL", n), delivered},
-                           {slotField("TARGET", n), m_state->slot(n).CMTARGET},
-                           {"DATE", dayClock().today()},
-                           {"TIME", timeText(dayClock().seconds())},
-                           {"STAT", "2"}});
+    if (!batching->seek(batchKey(b)) && (!appendMissingBatch(b) || !batching->seek(batchKey(b)))) return false;
+    return production::writeCurrent(batching, {{slotField("ACTUAL", n), delivered},
+                                               {slotField("TARGET", n), m_state->slot(n).CMTARGET},
+                                               {"DATE", dayClock().today()},
+                                               {"TIME", timeText(dayClock().seconds())},
+                                               {"STAT", "2"}});
 }
 
-// Half the error goes into the slot's compensation, within two caps: the
-// final cut-off never rises above the target (CMADJ <= CMSLOW) nor falls
-// below the medium cut-off (|CMADJ - CMSLOW| <= CMFAST). The formula keeps
-// the compensation of every slot for the next run.
-void MixingRun::compensate(int n, double error) {
+double compensatedAdjustment(const SlotState& s, double error) {
+    const double t = s.CMTARGET;
+    const double before = s.CMFAST > 0 ? std::max(t - s.CMFAST, 0.0) : s.CMBIG > 0 ? std::max(t - s.CMBIG, 0.0) : 0.0;
+    double adj = s.CMADJ + error / 2;
+    if (error < 0) adj = std::min(adj, s.CMADJ);  // more than the target: F never rises
+    if (error > 0) adj = std::max(adj, s.CMADJ);  // less than the target: F never falls
+    const double highest = s.CMSLOW;              // F = T
+    const double lowest = before - t + s.CMSLOW;  // F = the cut-off of the stage before
+    if (adj > highest) adj = highest;
+    if (adj < lowest) adj = lowest;
+    return adj;
+}
+
+// The slot's compensation follows the batch; the formula keeps the
+// compensation of every slot for the next run.
+bool MixingRun::compensate(int n, double error) {
     SlotState& s = m_state->slot(n);
-    s.CMADJ += error / 2;
-    if (s.CMADJ > 0 && s.CMADJ > s.CMSLOW) s.CMADJ = s.CMSLOW;
-    if (s.CMADJ < 0 && std::fabs(s.CMADJ - s.CMSLOW) > s.CMFAST) s.CMADJ = s.CMSLOW - s.CMFAST;
+    s.CMADJ = compensatedAdjustment(s, error);
     xbase::Table* formula = table("FORMULA");
     workAreas().select("FORMULA");
-    if (!formula->seek(m_formulaCode)) return;  // no formula record to keep it in
-    REC_LOCK(kWaitForever);
-    std::vector<std::pair<std::string, Value>> fields;
+    if (!formula->seek(m_formulaCode)) return true;  // no formula record to keep it in
+    FieldValues fields;
     for (int j = 1; j <= kRunSlots; ++j) fields.emplace_back(slotField("ADJUST", j), m_state->slot(j).CMADJ);
-    writeLocked(formula, fields);
+    return production::writeCurrent(formula, fields);
 }
 
-void MixingRun::finishLine() {
+bool MixingRun::finishLine() {
     xbase::Table* detail = table("DETAIL");
     workAreas().select("DETAIL");
     detail->goTo(m_detailRecord);
-    REC_LOCK(kWaitForever);
-    writeLocked(detail, {{"STAT", "2"}});
+    return production::writeCurrent(detail, {{"STAT", "2"}});
 }
 
 // ---- the end ----------------------------------------------------------------
@@ -294,8 +401,19 @@ void MixingRun::finishLine() {
 void MixingRun::cleanUp() {
     MP_CALL_LEVEL("PROCBRK");
     if (!m_state) return;
+    m_ending.reset();
+    clearPlant();
+    if (m_observer) m_observer->runEnded(m_finished);
+    m_state.reset();
+}
+
+// Set-points of the slots that still have a target cleared (at most 8
+// rounds), all outputs off, the serial line closed. Run by the clean-up, and
+// by the error handler before the program ends in the middle of a run.
+void MixingRun::clearPlant() {
+    if (!m_state || !m_lineOpen) return;
     RunState& r = *m_state;
-    if (m_lineOpen) {
+    {
         for (int n = 1; n <= kRunSlots; ++n) r.slot(n).LFINISH = false;
         for (int round = 0; round < kCleanUpRounds; ++round) {
             bool allDone = true;
@@ -311,8 +429,6 @@ void MixingRun::cleanUp() {
         closeLine();
         m_lineOpen = false;
     }
-    if (m_observer) m_observer->runEnded(m_finished);
-    m_state.reset();
 }
 
 // ---- driving the run --------------------------------------------------------
@@ -333,9 +449,13 @@ long TickLoop::run(MixingRun& run, const std::function<bool()>& stopPressed,
     return ticks;
 }
 
-double tickPeriodSeconds() {
+bool tickPeriodOutOfRange() {
     const double ms = numberOf(settings().CTIMER);
-    return (ms > 0 ? ms : 100) / 1000.0;
+    return ms < kMinTickMs || ms > kMaxTickMs;
+}
+
+double tickPeriodSeconds() {
+    return (tickPeriodOutOfRange() ? kDefaultTickMs : numberOf(settings().CTIMER)) / 1000.0;
 }
 
 RunStart MIXPROC(RunDisplay& display) {

@@ -16,10 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "batching/mixing_run_journal.h"
 #include "batching/run_state.h"
 #include "batching/weighing.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/dayclock.h"
+#include "platform/runtime/ending.h"
 
 namespace mp {
 
@@ -31,6 +33,16 @@ enum class RunStart {
     NoBatch,       // no next batch: "Batching data not found !"
     NoTables,      // DETAIL, FORMULA or BATCHING is not open, or DETAIL stands on no line
 };
+
+// The automatic compensation of a slot after a batch: CMADJ moves by half
+// the error E (target minus the weighed amount), and the final cut-off
+// F = T - CMSLOW + CMADJ obeys three rules: after a batch that delivered more
+// than its target F never rises, after one that delivered less F never
+// falls, and F stays between the cut-off of the stage before it (the medium
+// one, else the large one, else 0) and the target. Where the stored value is
+// already outside those bounds, the bounds win. `s` holds the batch's target
+// and the slot's distances and compensation.
+double compensatedAdjustment(const SlotState& s, double error);
 
 class MixingRun : public BatchRecorder {
 public:
@@ -55,6 +67,9 @@ public:
     bool exitAllowed() const;
     // The end test held: every batch weighed and mixed.
     bool finished() const { return m_finished; }
+    // A weight, a compensation or the line's finish could not be stored: the
+    // error handler has been told and the run has stopped.
+    bool storeFailed() const { return m_storeFailed; }
 
     // PROCBRK and the rest of the end: set-points of slots that still have a
     // target cleared (at most 8 rounds), all outputs off, the serial line
@@ -70,6 +85,11 @@ public:
     // slot's actual and target, compensation, and the line finished with its
     // last batch; then the slot's next target.
     void closeSlotBatch(int slot, double delivered, double error) override;
+    // Before the plant delivers a slot's batch: the delivery is noted in the
+    // line's journal and the batch record gets the slot's target and
+    // `expected` as its weight, so a run that dies from here on neither
+    // weighs the batch again nor skips it. Once per batch.
+    bool startDelivery(int slot, double expected) override;
 
     // The run state while set up (nullptr otherwise).
     RunState* state() { return m_state.get(); }
@@ -79,20 +99,28 @@ public:
 
 private:
     bool refuseFinishedLine();
+    void clearPlant();
+    void showDeviceFaults(int slot);
+    void storeFailure(const std::string& what, const std::string& table);
     void planLine();
     int countBatches(int& resumePoint);
+    void resumeOwingSlots(int resumePoint);
+    void tellUnfinishedDeliveries();
     void loadSlots();
     void startValues(int resumePoint);
-    void writeBatchRecord(int slot, int batch, double delivered);
-    void appendMissingBatch(int batch);
-    void compensate(int slot, double error);
-    void finishLine();
+    bool writeBatchRecord(int slot, int batch, double delivered);
+    bool appendMissingBatch(int batch);
+    bool compensate(int slot, double error);
+    bool finishLine();
     std::string batchKey(int batch) const;
 
     RunObserver* m_observer;
     std::unique_ptr<RunState> m_state;
     bool m_lineOpen = false;
     bool m_finished = false;
+    bool m_storeFailed = false;
+    std::unique_ptr<EndingAction> m_ending;
+    DeliveryJournal m_journal;  // the plant is cleared if the program must end
     uint32_t m_detailRecord = 0;
     std::string m_lineKey, m_indent, m_indent2, m_formulaCode;
     Date m_docDate;
@@ -113,8 +141,13 @@ private:
     double m_period;
 };
 
-// CTIMER in seconds (its number of milliseconds; 100 when it holds none).
+// CTIMER in seconds: its number of milliseconds, the default 100 when it
+// holds none or a number outside 10 to 10,000 (a tick period of a day would
+// leave the run deaf to the stop button).
 double tickPeriodSeconds();
+// CTIMER's text is outside 10 to 10,000 ms: the run uses the default and
+// tells the operator so once when it starts.
+bool tickPeriodOutOfRange();
 
 // The run display as MIXPROC sees it: an observer that shows the run
 // modally, driving its ticks, and returns once the run may end.

@@ -13,7 +13,9 @@
 #include "batching/mixing_run.h"
 #include "data/helpers.h"
 #include "data/test_site.h"
+#include "devices/indicator.h"
 #include "devices/link.h"
+#include "platform/runtime/ending.h"
 #include "platform/runtime/cp874.h"
 #include "sim/plant_model.h"
 #include "sim/simulated_port.h"
@@ -537,7 +539,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompensationCase{"Grows", 0, 20, 50, 20, 10}, CompensationCase{"CappedAtSlow", 0, 8, 50, 20, 8},
                       CompensationCase{"Shrinks", 0, 8, 50, -20, -10},
                       CompensationCase{"FloorAtMediumCutOff", 0, 8, 50, -200, -42},
-                      CompensationCase{"NoMediumStageRaisesNegativeToSlow", 0, 8, 0, -10, 8}),
+                      // Without a medium stage an over-delivery lowers the final
+                      // cut-off like any other; its floor is the large stage's
+                      // cut-off, here none (F >= 0).
+                      CompensationCase{"NoMediumStageFallsAfterOverDelivery", 0, 8, 0, -10, -5},
+                      CompensationCase{"NoMediumStageFloorAtZero", 0, 8, 0, -2000, -492},
+                      // A medium distance below the final one: F stays at or
+                      // above the medium cut-off, and never rises after an
+                      // over-delivery when it starts within its bounds.
+                      CompensationCase{"MediumBelowSlowFloorAtMediumCutOff", 4, 8, 5, -10, 3},
+                      CompensationCase{"UnderDeliveryNeverLowersTheCutOff", -3, 8, 50, 4, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CompensationRunTest : public MixingRunTest {
@@ -561,6 +572,49 @@ TEST_F(CompensationRunTest, FinalStageErrorShrinksFromBatchToBatch) {
     for (size_t b = 1; b < weighedAt.size(); ++b)
         EXPECT_LT(std::fabs(500 - weighedAt[b]), std::fabs(500 - weighedAt[b - 1])) << "batch " << b + 1;
 }
+
+// Ten batches of 100 kg with a final distance of 5 kg and about 6 kg in the
+// air when the final feed closes (the final stage flows at 20 kg/s), with and
+// without a medium stage: the compensation never lifts the final cut-off
+// above the target, and the last batch lies closer to the target than the
+// first.
+struct ConvergenceCase {
+    const char* name;
+    double big, fast;
+};
+
+class CompensationConvergesTest : public CompensationRunTest,
+                                  public ::testing::WithParamInterface<ConvergenceCase> {
+protected:
+    void afterTick() override {
+        CompensationRunTest::afterTick();
+        highestAdjust = std::max(highestAdjust, state().slot(1).CMADJ);
+    }
+    double highestAdjust = -1e9;
+};
+
+TEST_P(CompensationConvergesTest, ErrorShrinksAndTheCutOffStaysBelowTheTarget) {
+    settings().CAUTOC = "Y";
+    sim::PlantConfig c = plantConfig();
+    for (auto& i : c.indicators) i.smallRate = i.mediumRate = 20;
+    usePlant(c);
+    Recipe r;
+    r.slots[1] = {GetParam().big, GetParam().fast, 5, 0, 0};
+    addFormula(r);
+    addLine(std::vector<std::map<int, double>>(10, {{1, 100}}));
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(runToEnd(100000));
+    ASSERT_EQ(weighedAt.size(), 10u);
+    EXPECT_LT(std::fabs(100 - weighedAt.back()), std::fabs(100 - weighedAt.front()));
+    EXPECT_LE(highestAdjust, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompensationConvergesTest,
+                         ::testing::Values(ConvergenceCase{"NoMediumStage", 0, 0},
+                                           ConvergenceCase{"LargeStageOnly", 60, 0},
+                                           ConvergenceCase{"MediumStage", 0, 20},
+                                           ConvergenceCase{"AllStages", 60, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixingRunTest, CompensationOffLeavesTheFormulaAlone) {
     settings().CAUTOC = "N";
@@ -740,6 +794,231 @@ TEST_F(MixingRunTest, RunStateNamesLiveAsLongAsTheRun) {
     run->stop();
     run->cleanUp();
     EXPECT_FALSE(Publics::instance().exists("MIXSTEP"));
+}
+
+// ---- faults that must not end the run or record a wrong weight -----------------
+
+const std::string kBoardClear("\x02\x00\x57\x00\x00\x03", 6);
+
+// A set-point the indicator cannot take (12,000 kg is 120,000 counts) stops
+// only its own slot, with one error record that may be passed over; the other
+// slots weigh on, and the stop button's clean-up clears every slot that has a
+// target and then the board.
+TEST_F(MixingRunTest, TooLargeSetPointHoldsItsSlotOnlyAndTheCleanUpStillClearsThePlant) {
+    Recipe r;
+    for (int n : {1, 2, 3}) r.slots[n] = {};
+    addFormula(r);
+    addLine({{{1, 500}, {2, 12000}, {3, 200}}});
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 4 && state().slot(3).CMSTEP == 4; }));
+    ASSERT_FALSE(tickUntil([] { return false; }, 50));  // the run goes on; nothing ends it
+    EXPECT_EQ(state().slot(2).CMSTEP, 1);
+    EXPECT_EQ(state().slot(2).CMMESS, T("ค่าตั้งเกินพิกัด"));
+    ASSERT_EQ(m_handler.errors.size(), 1u);
+    EXPECT_TRUE(m_handler.errors[0].canDefault);
+    EXPECT_EQ(m_handler.errors[0].subsystem.value_or(""), "DEVICE");
+    const size_t before = plant.bytesHeard().size();
+    run->stop();
+    run->cleanUp();
+    const std::string cleanUp = plant.bytesHeard().substr(before);
+    for (int a : {1, 2, 3}) {
+        SCOPED_TRACE(a);
+        const std::string clear = SENDCS(std::string("\x02", 1) + char(a) + "G" + std::string(20, '0'));
+        EXPECT_NE(cleanUp.find(clear), std::string::npos);
+    }
+    ASSERT_GE(cleanUp.size(), kBoardClear.size());
+    EXPECT_EQ(cleanUp.substr(cleanUp.size() - kBoardClear.size()), kBoardClear);
+    EXPECT_EQ(plant.outputs(), std::string(16, '0'));
+    EXPECT_EQ(batchValue(1, "ACTUAL2"), 0);
+}
+
+// Late replies, stray bytes and damaged frames for a while in the middle of a
+// run: exchanges fail and are tried again, but every recorded weight is the
+// slot's own.
+struct LineFaultCase {
+    const char* name;
+    int device;  // indicator address, or -1 for the board
+    const char* fault;
+};
+
+class LineFaultTest : public MixingRunTest, public ::testing::WithParamInterface<LineFaultCase> {};
+
+TEST_P(LineFaultTest, NoRecordedWeightChanges) {
+    const LineFaultCase& c = GetParam();
+    standardLine(3);
+    ASSERT_EQ(start(), RunStart::Running);
+    const sim::Fault fault = *sim::parseFault(c.fault);
+    c.device < 0 ? plant.setBoardFault(fault) : plant.setIndicatorFault(c.device, fault);
+    ASSERT_FALSE(tickUntil([] { return false; }, 150));
+    c.device < 0 ? plant.setBoardFault({}) : plant.setIndicatorFault(c.device, {});
+    ASSERT_TRUE(runToEnd());
+    const std::map<int, double> targets{{1, 500}, {2, 300}, {3, 200}};
+    for (int b = 1; b <= 3; ++b)
+        for (const auto& [slot, target] : targets)
+            EXPECT_NEAR(batchValue(b, "ACTUAL" + std::to_string(slot)), target, inFlightError())
+                << "batch " << b << " slot " << slot;
+    EXPECT_EQ(lineStat(), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineFaultTest,
+                         ::testing::Values(LineFaultCase{"BoardLate", -1, "late=1.5"},
+                                           LineFaultCase{"IndicatorLate", 1, "late=2.1"},
+                                           LineFaultCase{"IndicatorLateByAWholeTick", 2, "late=2.5"},
+                                           LineFaultCase{"StrayBytesAfterAReply", 1, "extra=5"},
+                                           LineFaultCase{"ReplyInSlowPieces", 3, "pieces=3,gap=1.5"},
+                                           LineFaultCase{"DamagedFirstByte", 2, "corrupt"},
+                                           LineFaultCase{"ShortReply", 1, "short"},
+                                           LineFaultCase{"BoardShortReply", -1, "short"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// After a few failed exchanges in a row a slot's status says what is wrong,
+// and gives the sequence's text back once the indicator answers soundly.
+struct FaultTextCase {
+    const char* name;
+    const char* fault;
+    const char* shown;
+};
+
+class FaultTextTest : public MixingRunTest, public ::testing::WithParamInterface<FaultTextCase> {};
+
+TEST_P(FaultTextTest, StatusNamesTheFaultThenRecovers) {
+    standardLine(1);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 2; }));
+    plant.setIndicatorFault(1, *sim::parseFault(GetParam().fault));
+    for (int i = 0; i < kFaultAfterFailures - 1; ++i) {
+        clock().pause(kTick);
+        run->tick();
+    }
+    EXPECT_EQ(state().slot(1).CMMESS, "START");  // one or two lost replies are not worth a word
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMMESS == T(GetParam().shown); }, 5));
+    EXPECT_EQ(state().slot(1).CMSTEP, 2);
+    plant.setIndicatorFault(1, {});
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMMESS != T(GetParam().shown); }, 5));
+    EXPECT_TRUE(state().slot(1).CMMESS == "START" || state().slot(1).CMMESS == "STOP") << state().slot(1).CMMESS;
+    ASSERT_TRUE(runToEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultTextTest,
+                         ::testing::Values(FaultTextCase{"Silent", "silent", "หัวอ่านไม่ตอบ"},
+                                           FaultTextCase{"Corrupt", "corrupt", "ข้อมูลหัวอ่านผิด"},
+                                           FaultTextCase{"Short", "short", "ข้อมูลหัวอ่านผิด"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixingRunTest, SlotWithoutAnIndicatorAddressSaysSo) {
+    settings().CMPORT = "012045678";  // slot 3 has the digit 0: no indicator
+    standardLine(1);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_FALSE(tickUntil([] { return false; }, 3));
+    EXPECT_EQ(state().slot(3).CMMESS, T("ไม่มีหัวอ่าน"));
+    EXPECT_EQ(state().slot(1).CMMESS, "START");
+}
+
+TEST_F(MixingRunTest, SilentBoardIsNamedOnTheInformationLineUntilItAnswers) {
+    standardLine(1);
+    ASSERT_EQ(start(), RunStart::Running);
+    plant.setBoardFault(*sim::parseFault("silent"));
+    ASSERT_TRUE(tickUntil([&] { return state().CMINFO == T("บอร์ด I/O ไม่ตอบ"); }, 2000));
+    plant.setBoardFault({});
+    ASSERT_TRUE(runToEnd());
+    EXPECT_NE(state().CMINFO.find("Batch#1/1"), std::string::npos) << state().CMINFO;
+}
+
+// A weight that cannot be stored stops the run: the handler hears what was
+// lost, the slot does not count the batch as done, and the clean-up runs.
+TEST_F(MixingRunTest, WeightThatCannotBeStoredStopsTheRunWithItsCleanUp) {
+    standardLine(2);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 2 && plant.feeding(1); }));
+    run->closeSlotBatch(1, 1e15, 0);  // wider than the ACTUAL1 field
+    EXPECT_TRUE(run->storeFailed());
+    EXPECT_TRUE(run->exitAllowed());
+    ASSERT_FALSE(m_handler.errors.empty());  // the engine's refusal, then what the run lost
+    EXPECT_EQ(m_handler.errors.back().genCode, gen::kWrite);
+    EXPECT_EQ(m_handler.errors.back().fileName, "BATCHING");
+    EXPECT_TRUE(m_handler.errors.back().canDefault);
+    EXPECT_EQ(state().slot(1).CMBATCH, 0);
+    run->tick();  // a tick after the failure weighs nothing more
+    run->cleanUp();
+    EXPECT_EQ(observer.ended, 0);
+    EXPECT_EQ(batchValue(1, "ACTUAL1"), 0);
+    EXPECT_FALSE(plant.feeding(1));
+    EXPECT_EQ(plant.outputs(), std::string(16, '0'));
+}
+
+// When the program must end in the middle of a run (an error the operator
+// answers with Quit), the plant is cleared first.
+TEST_F(MixingRunTest, EndingTheProgramMidRunClearsThePlantFirst) {
+    standardLine(2);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 2 && plant.feeding(1) && plant.output(1) == false; }));
+    ASSERT_TRUE(tickUntil([&] { return plant.output(1); }));  // the belt is on
+    runEndingActions();
+    for (int a = 1; a <= 3; ++a) EXPECT_FALSE(plant.feeding(a)) << "indicator " << a;
+    EXPECT_EQ(plant.outputs(), std::string(16, '0'));
+    EXPECT_FALSE(serialLine().isOpen());
+    run->cleanUp();  // what is left of the clean-up is harmless
+    EXPECT_EQ(observer.ended, 0);
+}
+
+// ---- resuming without weighing a batch twice or skipping one --------------------
+
+// Stopped while slot 3 still waited to discharge batch 1 (its feed delay) and
+// the others had delivered: the resumed run has slot 3 weigh batch 1 and
+// the others go on with batch 2; every slot records every batch once.
+TEST_F(MixingRunTest, ResumedRunHasASlotThatOwesTheBatchWeighItFirst) {
+    Recipe r;
+    r.slots[3].feed = 30;
+    standardLine(2, r);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMBATCH == 1 && state().slot(2).CMBATCH == 1; }));
+    ASSERT_LT(state().slot(3).CMSTEP, 6);  // weighed, not yet told to discharge
+    run->stop();
+    run->cleanUp();
+    EXPECT_EQ(batchValue(1, "ACTUAL3"), 0);
+    plant.setContents(3, 0);  // the plant's operator empties the hopper the stop left full
+    workAreas().table("DETAIL")->goTop();
+    ASSERT_EQ(start(), RunStart::Running);
+    EXPECT_EQ(state().slot(3).CMBATCH, 0);
+    EXPECT_EQ(state().slot(1).CMBATCH, 1);
+    EXPECT_EQ(state().NMIXBAT, 0);
+    EXPECT_EQ(state().slot(3).CMTARGET, 200);
+    ASSERT_TRUE(runToEnd());
+    for (int b = 1; b <= 2; ++b)
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_NEAR(batchValue(b, "ACTUAL" + std::to_string(n)), n == 1 ? 500 : n == 2 ? 300 : 200,
+                        inFlightError())
+                << "batch " << b << " slot " << n;
+    EXPECT_EQ(lineStat(), "2");
+}
+
+// The batch record holds a slot's weight before its hopper is told to
+// discharge. A run that ends while a slot discharges leaves that batch
+// recorded for the slot (the resumed run does not weigh it again) and the
+// resumed run tells the operator which slot and batch were on their way.
+TEST_F(MixingRunTest, DeliveryUnderWayWhenTheRunEndedIsRecordedAndTold) {
+    standardLine(2);
+    ASSERT_EQ(start(), RunStart::Running);
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 7; }));  // discharging
+    const double recorded = batchValue(1, "ACTUAL1");
+    EXPECT_NEAR(recorded, state().slot(1).CMSTART, 1e-9);
+    EXPECT_GT(recorded, 400);
+    run->stop();
+    run->cleanUp();
+    m_operator.calls.clear();
+    workAreas().table("DETAIL")->goTop();
+    ASSERT_EQ(start(), RunStart::Running);
+    EXPECT_EQ(state().slot(1).CMBATCH, 1);
+    bool told = false;
+    for (const auto& c : m_operator.calls)
+        told = told || c.text.find(T("วัตถุดิบช่อง 1 Batch 1")) != std::string::npos;
+    EXPECT_TRUE(told);
+    run->stop();
+    run->cleanUp();
+    m_operator.calls.clear();
+    workAreas().table("DETAIL")->goTop();
+    ASSERT_EQ(start(), RunStart::Running);  // told once
+    for (const auto& c : m_operator.calls) EXPECT_EQ(c.text.find(T("วัตถุดิบช่อง")), std::string::npos);
 }
 
 }  // namespace

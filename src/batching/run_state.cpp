@@ -120,7 +120,17 @@ bool RunState::input(int k) const {
 }
 
 void RunState::setMessage(int n, std::string text) {
+    m_slots[n].sequenceText = text;
+    if (m_slotFault[n]) return;
     m_slots[n].CMMESS = std::move(text);
+    if (m_observer) m_observer->slotChanged(n);
+}
+
+void RunState::showSlotFault(int n, const std::string& fault) {
+    const std::string& shown = fault.empty() ? m_slots[n].sequenceText : fault;
+    m_slotFault[n] = !fault.empty();
+    if (m_slots[n].CMMESS == shown) return;
+    m_slots[n].CMMESS = shown;
     if (m_observer) m_observer->slotChanged(n);
 }
 
@@ -136,7 +146,17 @@ void RunState::setMixerText(int m, std::string text) {
 }
 
 void RunState::setInformation(std::string text) {
+    m_information = text;
+    if (m_boardFault) return;
     CMINFO = std::move(text);
+    if (m_observer) m_observer->informationChanged();
+}
+
+void RunState::showBoardFault(const std::string& fault) {
+    const std::string& shown = fault.empty() ? m_information : fault;
+    m_boardFault = !fault.empty();
+    if (CMINFO == shown) return;
+    CMINFO = shown;
     if (m_observer) m_observer->informationChanged();
 }
 

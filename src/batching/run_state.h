@@ -33,6 +33,10 @@ struct SlotState {
     double CMSTART = 0;       // kg, weight captured by the weighing sequence
     double CWAIT = 0;         // clock reading: start of the slot's timed wait
     bool LFINISH = false;     // done during the clean-up
+    bool delivering = false;  // the current batch's delivery has been recorded as begun
+    // The text the weighing sequence last gave the status; CMMESS shows it
+    // unless a device fault is shown in its place (RunState::showSlotFault).
+    std::string sequenceText;
 };
 
 // One mixer (index = mixer number 1..2).
@@ -61,19 +65,33 @@ struct RunFormula {
 // What the run display hears while a run goes on. The weights come through
 // the devices' DeviceObserver; everything else through here. Every method
 // has an empty default.
+//
+// The calls come from inside a tick (or from setting up and cleaning up), on
+// the thread that runs the run, after the state has changed: a display reads
+// what it needs from MixingRun::state() during the call (the texts CMMESS,
+// CMTARGET, CMMIXER, CMINFO and RunState::actual) or copies it to hand it to
+// another thread; it must not change the run state, and it must not tick or
+// stop the run from inside a call (stop between ticks, as TickLoop does).
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
-    // The status text (CMMESS) or the target (CMTARGET) of a slot changed.
+    // The status text (CMMESS) or the target (CMTARGET) of a slot changed;
+    // CMMESS may be a device fault shown in place of the sequence's text.
     virtual void slotChanged(int slot) {}
     // The status text (CMMIXER) of a mixer changed.
     virtual void mixerChanged(int mixer) {}
-    // The information line (CMINFO) changed.
+    // The information line (CMINFO) changed; it may be a board fault shown in
+    // place of the dispatch's text.
     virtual void informationChanged() {}
     // Slot `slot` recorded `delivered` kg for its batch `batch` (target `target`).
     virtual void batchRecorded(int slot, int batch, double delivered, double target) {}
+    // Something the operator must know about a batch at the start of a
+    // resumed run (a delivery the program cannot vouch for), in the
+    // system's words; it has also been shown through the operator interface.
+    virtual void noticeGiven(const std::string& text) {}
     // The run is over: `finished` when every batch was weighed and mixed,
-    // false when it was stopped.
+    // false when it was stopped (the stop button, or a weight that could
+    // not be stored: the error handler has been told).
     virtual void runEnded(bool finished) {}
 };
 
@@ -112,10 +130,17 @@ public:
     // Texts that tell the display (no observer: nothing is told).
     void setObserver(RunObserver* observer) { m_observer = observer; }
     RunObserver* observer() const { return m_observer; }
+    // The sequence's status text of slot n (shown unless a fault is shown).
     void setMessage(int n, std::string text);
+    // Shows `fault` in the slot's status in place of the sequence's text; an
+    // empty `fault` gives the status back to the sequence's text.
+    void showSlotFault(int n, const std::string& fault);
+    bool slotFaultShown(int n) const { return m_slotFault[n]; }
     void setTarget(int n, double kilograms);
     void setMixerText(int m, std::string text);
     void setInformation(std::string text);
+    // The information line's counterpart of showSlotFault, for the board.
+    void showBoardFault(const std::string& fault);
 
 private:
     void registerNames();
@@ -123,6 +148,9 @@ private:
     std::array<SlotState, kRunSlots + 1> m_slots;  // [0] unused
     std::array<MixerState, kMixers + 1> m_mixers;  // [0] unused
     RunObserver* m_observer = nullptr;
+    std::array<bool, kRunSlots + 1> m_slotFault{};
+    bool m_boardFault = false;
+    std::string m_information;  // the dispatch's text of CMINFO
     DeviceValuesScope m_devices;
     PublicsScope m_names;
 };

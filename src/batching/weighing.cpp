@@ -83,9 +83,10 @@ void upFeedDelay(RunState& run, BatchRecorder&, int n) {
     s.CMSTEP = 6;
 }
 
-// 6 discharge: the discharge output command succeeds -> "DISCHARGE", 7.
-void upDischarge(RunState& run, BatchRecorder&, int n) {
-    if (!HP_COMM(n, hp::kDischarge)) return;
+// 6 discharge: the weighed amount is recorded as delivered, then the
+// discharge output command succeeds -> "DISCHARGE", 7.
+void upDischarge(RunState& run, BatchRecorder& recorder, int n) {
+    if (!recorder.startDelivery(n, run.slot(n).CMSTART) || !HP_COMM(n, hp::kDischarge)) return;
     run.setMessage(n, "DISCHARGE");
     run.slot(n).CMSTEP = 7;
 }
@@ -129,10 +130,11 @@ void outIdle(RunState& run, BatchRecorder&, int n) {
 
 // 1 load: every slot is ready for this batch, then command 9 with the cut-offs
 // counted down from the starting weight succeeds -> "START", 4.
-void outLoad(RunState& run, BatchRecorder&, int n) {
+void outLoad(RunState& run, BatchRecorder& recorder, int n) {
     SlotState& s = run.slot(n);
     if (!run.allSlotsAtLeast({s.CMBATCH, 1})) return;
     const CutOffs c = cutOffsOf(s);
+    if (!recorder.startDelivery(n, s.CMTARGET)) return;
     if (!HP_COMM(n, hp::kSetPointsOut, s.CMSTART - std::max(c.final, 0.0), s.CMSTART - c.medium,
                  s.CMSTART - c.large, 0))
         return;
@@ -201,6 +203,26 @@ CutOffs cutOffsOf(const SlotState& s) {
 std::string slotWaitingText() { return T("รอคำสั่ง"); }
 std::string slotNotInRunText() { return "---"; }
 std::string notEnoughMaterialText() { return T("วัตถุดิบไม่พอ"); }
+
+std::string slotFaultText(const ExchangeRecord& indicator) {
+    switch (indicator.last) {
+        case Exchange::Ok: return "";
+        case Exchange::NoIndicator: return T("ไม่มีหัวอ่าน");
+        case Exchange::SetPointRefused: return T("ค่าตั้งเกินพิกัด");
+        case Exchange::Silent:
+            return indicator.failuresInRow >= kFaultAfterFailures ? T("หัวอ่านไม่ตอบ") : "";
+        case Exchange::Invalid:
+            return indicator.failuresInRow >= kFaultAfterFailures ? T("ข้อมูลหัวอ่านผิด") : "";
+    }
+    return "";
+}
+
+std::string boardFaultText(const ExchangeRecord& board) {
+    if (board.failuresInRow < kFaultAfterFailures) return "";
+    if (board.last == Exchange::Silent) return T("บอร์ด I/O ไม่ตอบ");
+    if (board.last == Exchange::Invalid) return T("ข้อมูลบอร์ด I/O ผิด");
+    return "";
+}
 
 std::string wholeSeconds(double seconds) { return std::to_string(std::lround(seconds)); }
 

@@ -4,11 +4,15 @@
 // button below level 2). It ticks every CTIMER milliseconds on the real
 // clock and prints as it goes: the batch dispatched, every
 // slot's status with its weight, every mixer's status, every recorded
-// weight. An interrupt (Ctrl-C) and --stop-after-batches act as the stop
-// button: the clean-up runs (set-points cleared, outputs off) and the line
-// resumes later after its last batch with weights.
+// weight, every target change. An interrupt (Ctrl-C, SIGTERM) acts as the
+// stop button between ticks: the clean-up runs (set-points cleared, outputs
+// off) and the line resumes later after its last batch with weights.
+// --stop-after-batches N presses the stop button once N more batches are
+// weighed and mixed; with N at or above the batches left the run ends by
+// itself when the line is done.
 // Exit status: 0 the run ended (finished or stopped), 1 refused (login,
-// order or line not found, line finished, no serial line, no batch), 2 usage.
+// order or line not found, line finished, no serial line, no batch) or
+// stopped because a weight could not be stored, 2 usage.
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +49,26 @@ public:
         m_resume = r.NMIXBAT;
         out("run: " + std::to_string(r.NBATTOT) + " batches, resuming after batch " + std::to_string(m_resume) +
             "\n");
-        for (int n = 1; n <= kRunSlots; ++n)
+        for (int n = 1; n <= kRunSlots; ++n) {
+            m_lastTarget[n] = r.slot(n).CMTARGET;
+            m_lastSlotText[n] = r.slot(n).CMMESS;
             out("  slot " + std::to_string(n) + " " + r.slot(n).CMAGG + ": target " + kg(r.slot(n).CMTARGET) +
                 " kg, " + r.slot(n).CMMESS + "\n");
+        }
         DeviceObserver* previous = setDeviceObserver(this);
         TickLoop(dayClock(), tickPeriodSeconds()).run(run, [this] { return stopPressed(); });
+        m_storeFailed = run.storeFailed();
         setDeviceObserver(previous);
         m_run = nullptr;
     }
     void slotChanged(int n) override {
         const RunState* r = state();
-        if (!r || r->slot(n).CMMESS == m_lastSlotText[n]) return;
+        if (!r) return;
+        if (r->slot(n).CMTARGET != m_lastTarget[n]) {
+            m_lastTarget[n] = r->slot(n).CMTARGET;
+            out("  slot " + std::to_string(n) + ": target " + kg(r->slot(n).CMTARGET) + " kg\n");
+        }
+        if (r->slot(n).CMMESS == m_lastSlotText[n]) return;
         m_lastSlotText[n] = r->slot(n).CMMESS;
         out("  slot " + std::to_string(n) + ": " + r->slot(n).CMMESS + "  weight " + kg(r->actual(n)) + " kg\n");
     }
@@ -72,24 +85,31 @@ public:
         out("  batch " + std::to_string(batch) + " slot " + std::to_string(slot) + ": recorded " + kg(delivered) +
             " kg of " + kg(target) + " kg\n");
     }
+    void noticeGiven(const std::string& text) override { out("  notice: " + text + "\n"); }
     void runEnded(bool finished) override { out(finished ? "run finished\n" : "run stopped\n"); }
+
+    bool storeFailed() const { return m_storeFailed; }
 
 private:
     const RunState* state() const { return m_run ? m_run->state() : nullptr; }
-    // The stop button: an interrupt, or every slot of the run has recorded
-    // the asked number of batches.
+    // The stop button: an interrupt, or the asked number of batches more
+    // have been weighed, recorded and mixed. A run asked to go on for at
+    // least the batches it has left ends by itself when the line is done.
     bool stopPressed() const {
         if (g_interrupted) return true;
         if (m_stopAfter <= 0 || !state()) return false;
         const RunState& r = *state();
-        const int upTo = std::min(r.NBATTOT, static_cast<int>(m_resume + m_stopAfter));
-        return r.allSlotsAtLeast({upTo, 0});
+        if (m_resume + m_stopAfter >= r.NBATTOT) return false;
+        const int upTo = static_cast<int>(m_resume + m_stopAfter);
+        return r.allSlotsAtLeast({upTo, 0}) && r.NMIXBAT2 >= upTo;
     }
 
     long m_stopAfter;
+    bool m_storeFailed = false;
     int m_resume = 0;
     MixingRun* m_run = nullptr;
     std::string m_lastSlotText[kRunSlots + 1], m_lastMixerText[kMixers + 1];
+    double m_lastTarget[kRunSlots + 1] = {};
 };
 
 bool parseArgs(const std::vector<std::string>& args, std::string& order, std::string& line, long& stopAfter) {
@@ -132,7 +152,7 @@ int runMix(Context& ctx) {
     TerminalRunDisplay display(stopAfter);
     const RunStart start = MIXPROC(display);
     closeProductionTables();
-    return start == RunStart::Running ? 0 : 1;
+    return start == RunStart::Running && !display.storeFailed() ? 0 : 1;
 }
 
 Registrar reg{"mix",

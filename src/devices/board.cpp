@@ -36,6 +36,13 @@ bool boardReplyValid(std::string_view reply) {
     return reply.size() >= 7 && reply[0] == STX && reply[2] == 'W' && reply[6] == ETX;
 }
 
+bool boardReplyValid(std::string_view reply, std::string_view frame, const ReplyChecks& checks) {
+    if (!boardReplyValid(reply) || frame.size() < 5) return false;
+    if (checks.address && reply[1] != frame[1]) return false;
+    if (checks.checksum && (reply[3] != frame[3] || reply[4] != frame[4])) return false;
+    return true;
+}
+
 std::string boardReplyInputs(std::string_view reply) {
     return DEC2BIN(static_cast<unsigned char>(reply[5]));
 }
@@ -54,9 +61,14 @@ bool IOCONTROL(char mode, int output, int value) {
     DeviceValues& dv = deviceValues();
     applyBoardMode(dv.POUTPUT, mode, output, value);
     SerialLine& line = serialLine();
-    line.writeFrame(boardFrame(boardAddress(settings().CMPORT), dv.POUTPUT));
+    const std::string frame = boardFrame(boardAddress(settings().CMPORT), dv.POUTPUT);
+    line.writeFrame(frame);
     std::string reply = line.boardReply();
-    if (!boardReplyValid(reply)) return false;
+    if (!boardReplyValid(reply, frame, line.replyChecks())) {
+        dv.board.note(reply.empty() ? Exchange::Silent : Exchange::Invalid);
+        return false;
+    }
+    dv.board.note(Exchange::Ok);
     dv.PINPUT = boardReplyInputs(reply);
     return true;
 }

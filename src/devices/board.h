@@ -12,6 +12,11 @@ std::string boardFrame(int address, std::string_view poutput);
 // A board reply is valid when byte 1 is STX, byte 3 "W" and byte 7 ETX;
 // bytes beyond the seventh are ignored.
 bool boardReplyValid(std::string_view reply);
+struct ReplyChecks;
+// The same, and with the address check on byte 2 must be the board's
+// address; with the sum check on, bytes 4 and 5 must echo the output bytes of
+// `frame`, the frame just sent.
+bool boardReplyValid(std::string_view reply, std::string_view frame, const ReplyChecks& checks);
 // Byte 6 of a valid reply as a PINPUT text (DEC2BIN).
 std::string boardReplyInputs(std::string_view reply);
 

@@ -5,6 +5,11 @@ namespace {
 DeviceObserver* g_observer = nullptr;
 }
 
+void ExchangeRecord::note(Exchange outcome) {
+    last = outcome;
+    failuresInRow = outcome == Exchange::Ok ? 0 : failuresInRow + 1;
+}
+
 DeviceValues& deviceValues() {
     static DeviceValues values;
     return values;

@@ -11,10 +11,29 @@ namespace mp {
 // them: CMACTUAL (latest weight of each slot's indicator, in kilograms),
 // POUTPUT (wanted state of the board's outputs 16 down to 1) and PINPUT
 // (last inputs read, 8 down to 1), all texts of "0" and "1".
+// How the last exchange with a device went.
+enum class Exchange {
+    Ok,               // a sound reply
+    NoIndicator,      // the slot has no indicator address: nothing sent
+    SetPointRefused,  // a set-point does not fit the indicator: nothing sent
+    Silent,           // nothing came back within the idle limit
+    Invalid,          // something came back, but not a sound reply
+};
+
+// The run of outcomes of one device: the last one and how many exchanges in a
+// row have failed (0 after a sound reply).
+struct ExchangeRecord {
+    Exchange last = Exchange::Ok;
+    int failuresInRow = 0;
+    void note(Exchange outcome);
+};
+
 struct DeviceValues {
     std::vector<double> CMACTUAL = std::vector<double>(8, 0.0);
     std::string POUTPUT = std::string(16, '0');
     std::string PINPUT = std::string(8, '0');
+    ExchangeRecord slots[9];  // [1..8] the slots' indicators
+    ExchangeRecord board;
 };
 
 // The process's device values.

@@ -53,6 +53,7 @@ void reportRefusedSetPoint(int slot, int code, const std::array<double, 4>& valu
     e.subCode = slot;
     e.description = "set-point above 99999 indicator counts, not sent";
     e.operation = "HP_COMM";
+    e.canDefault = true;  // the slot waits on its step; the run and the plant go on
     e.args = std::vector<Value>{Value(slot), Value(code), Value(values[0]), Value(values[1]),
                                 Value(values[2]), Value(values[3])};
     raiseError(e);
@@ -108,9 +109,35 @@ std::optional<std::string> indicatorFrame(int code, int address, const std::arra
     }
 }
 
+bool weightFieldSound(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    int digits = 0, points = 0;
+    for (; i < field.size() && field[i] != ' '; ++i) {
+        if (field[i] == '.') ++points;
+        else if (std::isdigit(static_cast<unsigned char>(field[i]))) ++digits;
+        else return false;
+    }
+    while (i < field.size() && field[i] == ' ') ++i;
+    return i == field.size() && digits > 0 && points <= 1;
+}
+
 bool indicatorReplyValid(std::string_view reply) {
     return reply.size() >= kMinIndicatorReply && reply[0] == STX &&
-           reply.substr(reply.size() - 2) == kCrLf;
+           reply.substr(reply.size() - 2) == kCrLf && weightFieldSound(reply.substr(2, 8));
+}
+
+bool indicatorReplyValid(std::string_view reply, int address, const ReplyChecks& checks) {
+    if (!indicatorReplyValid(reply)) return false;
+    if (checks.address && address > 0 && static_cast<unsigned char>(reply[1]) != address) return false;
+    if (checks.checksum) {
+        const size_t sumAt = reply.size() - 3;
+        unsigned sum = 0;
+        for (size_t i = 0; i < sumAt; ++i) sum += static_cast<unsigned char>(reply[i]);
+        if (static_cast<unsigned char>(reply[sumAt]) != sum % 256) return false;
+    }
+    return true;
 }
 
 double indicatorReplyWeight(std::string_view reply, double factor) {
@@ -123,12 +150,18 @@ double indicatorFactor() { return numberOf(settings().CDFIX); }
 bool HP_COMM(int slot, int code, double v1, double v2, double v3, double v4, bool refresh) {
     MP_CALL_LEVEL("HP_COMM");
     const Settings& s = settings();
+    if (slot < 1 || slot > 8) return false;
+    ExchangeRecord& outcome = deviceValues().slots[slot];
     int address = slotAddress(slot, s.CMPORT);
-    if (address == 0) return false;
+    if (address == 0) {
+        outcome.note(Exchange::NoIndicator);
+        return false;
+    }
     const std::array<double, 4> values{v1, v2, v3, v4};
     double factor = indicatorFactor();
     auto frame = indicatorFrame(code, address, values, factor, s.CINDIC);
     if (!frame) {
+        outcome.note(Exchange::SetPointRefused);
         reportRefusedSetPoint(slot, code, values, factor);
         return false;
     }
@@ -136,7 +169,11 @@ bool HP_COMM(int slot, int code, double v1, double v2, double v3, double v4, boo
     SerialLine& line = serialLine();
     if (!frame->empty()) line.writeFrame(*frame);
     std::string reply = line.indicatorReply();
-    if (!indicatorReplyValid(reply)) return false;
+    if (!indicatorReplyValid(reply, address, line.replyChecks())) {
+        outcome.note(reply.empty() ? Exchange::Silent : Exchange::Invalid);
+        return false;
+    }
+    outcome.note(Exchange::Ok);
     double kg = indicatorReplyWeight(reply, factor);
     deviceValues().CMACTUAL[slot - 1] = kg;
     if (refresh && deviceObserver()) deviceObserver()->weightShown(slot, kg);

@@ -42,8 +42,18 @@ long setPointCounts(double kilograms, double factor);
 std::optional<std::string> indicatorFrame(int code, int address, const std::array<double, 4>& values,
                                           double factor, std::string_view indicatorType);
 
-// The reply check: at least 26 bytes, STX first, CR LF last.
+struct ReplyChecks;
+
+// The reply check: at least 26 bytes, STX first, CR LF last, and bytes 3 to
+// 10 a weight: blanks, at most one sign before the digits, digits with at
+// most one point, and nothing else (a CR, an STX or a letter there means the
+// text is not one sound reply). With `address` above 0 and the address check
+// on, byte 2 must be that address; with the sum check on, the byte before
+// CR LF must be the sum of all bytes before it, modulo 256.
 bool indicatorReplyValid(std::string_view reply);
+bool indicatorReplyValid(std::string_view reply, int address, const ReplyChecks& checks);
+// Bytes 3 to 10 hold a weight as described above.
+bool weightFieldSound(std::string_view field);
 // The weight of a valid reply: bytes 3 to 10 read as a decimal number
 // (leading blanks skipped, a sign and a point accepted, stopping at the
 // first other character, 0 without digits) divided by the factor.

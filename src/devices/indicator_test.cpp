@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/frame_bytes.h"
+#include "devices/link.h"
 
 namespace mp {
 namespace {
@@ -113,8 +114,17 @@ TEST(IndicatorReplyTest, CheckAndWeightField) {
     const Case cases[] = {
         {replyWith("00012345"), true, 1234.5},
         {replyWith(" -000012"), true, -1.2},
-        {replyWith("  12.5AB"), true, 1.25},
-        {replyWith("ABCDEFGH"), true, 0},
+        {replyWith("  12.5  "), true, 1.25},
+        // Only blanks, one sign, digits and one point make a weight: a letter,
+        // a CR or an STX there means the text is not one sound reply.
+        {replyWith("  12.5AB"), false, 0},
+        {replyWith("ABCDEFGH"), false, 0},
+        {replyWith("0001\r\n45"), false, 0},
+        {replyWith("00\x02\x01 123"), false, 0},
+        {replyWith("1.2.3456"), false, 0},
+        {replyWith("--000123"), false, 0},
+        {replyWith("0001 345"), false, 0},
+        {replyWith("        "), false, 0},
         {replyWith("00012345", 40), true, 1234.5},
         {replyWith("00012345", 25), false, 0},  // STX and CR LF but one byte short
         {"X" + replyWith("00012345").substr(1), false, 0},
@@ -131,6 +141,44 @@ TEST(IndicatorReplyTest, CheckAndWeightField) {
         if (c.valid) {
             EXPECT_DOUBLE_EQ(indicatorReplyWeight(c.reply, 10), c.kg);
         }
+    }
+}
+
+// A reply as the simulator sends it: address, weight, status bytes and the
+// sum of the bytes before the sum byte.
+std::string summedReply(int address, const std::string& field) {
+    std::string r = bytes({0x02, static_cast<unsigned char>(address)}) + field + "S0R0480000012";
+    unsigned sum = 0;
+    for (char c : r) sum += static_cast<unsigned char>(c);
+    return r + static_cast<char>(sum % 256) + "\r\n";
+}
+
+TEST(IndicatorReplyTest, AddressAndSumChecksAsTheSiteChooses) {
+    const ReplyChecks none{false, false}, address{true, false}, both{true, true};
+    std::string digitChanged = summedReply(1, " 0002000");
+    digitChanged[5] = '9';
+    std::string sumChanged = summedReply(1, " 0002000");
+    sumChanged[23] = static_cast<char>(sumChanged[23] + 1);
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool withNone, withAddress, withBoth;
+    };
+    const Case cases[] = {
+        {"sound reply", summedReply(1, " 0002000"), true, true, true},
+        {"another indicator's reply", summedReply(3, " 0002000"), true, false, false},
+        {"a weight digit changed on the line", digitChanged, true, true, false},
+        {"the sum byte changed", sumChanged, true, true, false},
+        {"a piece of an earlier frame before it", bytes({0x02, 0x01}) + " 00" + summedReply(1, " 0002000"), false,
+         false, false},
+        {"a board reply before it", bytes({0x02, 0x00, 0x57, 0x01, 0x00, 0x05, 0x03}) + summedReply(1, " 0002000"),
+         false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(indicatorReplyValid(c.reply, 1, none), c.withNone);
+        EXPECT_EQ(indicatorReplyValid(c.reply, 1, address), c.withAddress);
+        EXPECT_EQ(indicatorReplyValid(c.reply, 1, both), c.withBoth);
     }
 }
 

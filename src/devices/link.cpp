@@ -6,6 +6,8 @@
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
 
 namespace mp {
@@ -38,6 +40,7 @@ bool SerialLine::open(const std::string& ccport, const std::string& iniPath) {
     port->takeErrors();
     m_port = std::move(port);
     m_handle = ++s_lastHandle;
+    m_checks = replyChecksFromIni(iniPath);
     return true;
 }
 
@@ -48,8 +51,18 @@ void SerialLine::close() {
     m_handle = 0;
 }
 
+size_t SerialLine::discardWaiting() {
+    if (!m_port) return 0;
+    char buffer[kReadBuffer];
+    size_t dropped = 0;
+    for (size_t n; (n = m_port->read(buffer, sizeof buffer)) > 0;) dropped += n;
+    m_port->takeErrors();
+    return dropped;
+}
+
 void SerialLine::writeFrame(std::string_view frame) {
     if (!m_port) return;
+    discardWaiting();
     m_port->write(frame);
     m_port->takeErrors();
 }
@@ -89,6 +102,15 @@ std::string SerialLine::collect(End end, double idleLimit) {
         m_port->waitForInput(wait < untilMidnight ? wait : untilMidnight);
     }
     return text;
+}
+
+ReplyChecks replyChecksFromIni(const std::string& iniPath) {
+    ReplyChecks checks;
+    if (iniPath.empty()) return checks;
+    IniFile ini(iniPath);
+    checks.address = numberOf(ini.get("Comm", "ReplyAddress", "1")) != 0;
+    checks.checksum = numberOf(ini.get("Comm", "ReplySum", "0")) != 0;
+    return checks;
 }
 
 SerialLine& serialLine() {

@@ -73,21 +73,25 @@ TEST_F(LinkTest, IdleLimitRunsFromTheLastPieceReceived) {
     EXPECT_NEAR(since(t0), 2.01, 0.002);
 }
 
-TEST_F(LinkTest, LeftoverBytesAreCollectedAtTheStartOfTheNextReply) {
+TEST_F(LinkTest, LeftoverBytesAreDiscardedBeforeTheNextCommand) {
     plant.setContents(1, 10);
     plant.setIndicatorFault(1, *sim::parseFault("late=2.5"));
     EXPECT_FALSE(HP_COMM(1, hp::kRead));  // gave up after 2 s; the answer comes later
     plant.setIndicatorFault(1, sim::Fault{});
     plant.setContents(1, 20);
     clock.advance(1.0);
-    serialLine().writeFrame(*indicatorFrame(hp::kRead, 1, {}, 10, "HP04"));
-    std::string text = serialLine().indicatorReply();
-    // The late answer arrived first and is read at once, whole: it ends in
-    // CR LF, so the reply is that old frame and the new one stays behind.
-    ASSERT_EQ(text.size(), 26u);
-    EXPECT_DOUBLE_EQ(indicatorReplyWeight(text, 10), 10);
-    EXPECT_TRUE(HP_COMM(1, hp::kRead));  // takes the frame left behind first
+    // The late answer (10 kg) waits on the line; the next command's reply is
+    // its own, so the weight is the hopper's now.
+    EXPECT_TRUE(HP_COMM(1, hp::kRead));
     EXPECT_DOUBLE_EQ(deviceValues().CMACTUAL[0], 20);
+    // Five stray bytes after a reply spoil that reply (it no longer ends
+    // with CR LF), and only that one.
+    plant.setIndicatorFault(1, *sim::parseFault("extra=5"));
+    EXPECT_FALSE(HP_COMM(1, hp::kRead));
+    plant.setIndicatorFault(1, sim::Fault{});
+    plant.setContents(1, 30);
+    EXPECT_TRUE(HP_COMM(1, hp::kRead));
+    EXPECT_DOUBLE_EQ(deviceValues().CMACTUAL[0], 30);
 }
 
 TEST_F(LinkTest, WaitAcrossMidnightEndsAtOnce) {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/ending.h"
 #include "platform/runtime/operator.h"
 
 namespace mp {
@@ -65,6 +66,7 @@ TerminateHook setTerminateHook(TerminateHook hook) {
 }
 
 void terminateProgram(int code, bool atOnce) {
+    runEndingActions();  // a mixing run's clean-up comes before the end
     if (terminateHook())
         terminateHook()(code, atOnce);
     else

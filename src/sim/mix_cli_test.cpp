@@ -129,14 +129,19 @@ TEST_F(MixCliTest, StoppedAfterOneBatchThenResumedToTheEnd) {
     EXPECT_NE(out.find("run stopped"), std::string::npos) << out;
     std::vector<Batch> b = batches();
     ASSERT_EQ(b.size(), 3u);  // the run planned the line
+    // The first batch is mixed; the slots weigh the next one meanwhile and
+    // may have recorded it, but not the last.
     EXPECT_EQ(b[0].stat, "2");
-    EXPECT_EQ(b[1].stat, "0");
-    EXPECT_EQ(b[1].actual[0] + b[1].actual[1] + b[1].actual[2], 0);
+    EXPECT_EQ(b[2].stat, "0");
+    EXPECT_EQ(b[2].actual[0] + b[2].actual[1] + b[2].actual[2], 0);
     EXPECT_EQ(lineStat(), " ");
+    // The run resumes after the last batch every slot has delivered.
+    const bool secondDone = b[1].actual[0] > 0 && b[1].actual[1] > 0 && b[1].actual[2] > 0;
+    const std::string resumeAfter = secondDone ? "2" : "1";
 
     out = mix({}, status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("resuming after batch 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("resuming after batch " + resumeAfter), std::string::npos) << out;
     EXPECT_NE(out.find("MORTAR:"), std::string::npos);
     EXPECT_NE(out.find("Batch#3/3"), std::string::npos);
     EXPECT_NE(out.find("run finished"), std::string::npos) << out;
@@ -153,6 +158,28 @@ TEST_F(MixCliTest, StoppedAfterOneBatchThenResumedToTheEnd) {
     // A finished line is refused.
     out = mix({}, status);
     EXPECT_EQ(status, 1);
+}
+
+// Asked to go on for more batches than the line has left, the run ends by
+// itself once the last batch is mixed, and the line is finished.
+TEST_F(MixCliTest, StopAfterMoreBatchesThanLeftFinishesTheLine) {
+    prepareSite("N", 2);
+    int status = -1;
+    for (const char* n : {"3", "7"}) {
+        SCOPED_TRACE(n);
+        std::string out = mix({"--stop-after-batches", n}, status);
+        if (std::string(n) == "7") {  // the first run left nothing to do
+            EXPECT_EQ(status, 1) << out;
+            continue;
+        }
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("run finished"), std::string::npos) << out;
+        EXPECT_EQ(out.find("run stopped"), std::string::npos) << out;
+    }
+    std::vector<Batch> b = batches();
+    ASSERT_EQ(b.size(), 3u);
+    for (size_t k = 0; k < b.size(); ++k) EXPECT_EQ(b[k].stat, "2") << "batch " << k + 1;
+    EXPECT_EQ(lineStat(), "2");
 }
 
 TEST_F(MixCliTest, CompensationShrinksTheFinalStageErrorBatchToBatch) {

@@ -12,6 +12,7 @@ constexpr char STX = 0x02;
 constexpr char ETX = 0x03;
 constexpr double kStep = 0.01;       // plant seconds per physics step
 constexpr double kStaleFrame = 0.5;  // a half-received frame older than this is dropped
+constexpr size_t kHeardKept = 1 << 20;
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
 int digitOf(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
@@ -153,6 +154,8 @@ void PlantModel::receive(std::string_view bytes, double lineTime) {
     if (!m_rx.empty() && lineTime - m_rxSince > kStaleFrame) m_rx.clear();
     if (m_rx.empty()) m_rxSince = lineTime;
     m_rx.append(bytes);
+    m_bytesHeard.append(bytes);
+    if (m_bytesHeard.size() > kHeardKept) m_bytesHeard.erase(0, m_bytesHeard.size() - kHeardKept);
     for (;;) {
         size_t stx = m_rx.find(STX);
         m_rx.erase(0, stx == std::string::npos ? m_rx.size() : stx);

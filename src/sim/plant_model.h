@@ -64,6 +64,9 @@ public:
     long framesReceived(int address) const;   // indicator frames heard
     long boardFramesReceived() const { return m_boardFrames; }
     bool hasIndicator(int address) const;
+    // Every byte heard from the program since the model was made (the last
+    // megabyte of them), as it came.
+    const std::string& bytesHeard() const { return m_bytesHeard; }
     // The frames heard since the last call: (address, command letter), in order.
     std::vector<std::pair<int, char>> takeHeard();
     int boardAddress() const;
@@ -113,6 +116,7 @@ private:
     long m_boardFrames = 0;
     std::vector<std::pair<int, char>> m_heard;
     std::string m_rx;
+    std::string m_bytesHeard;
     double m_rxSince = 0;
     std::deque<std::pair<double, std::string>> m_tx;  // due time, bytes; in due order
 };
