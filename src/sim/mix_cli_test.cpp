@@ -182,6 +182,38 @@ TEST_F(MixCliTest, StopAfterMoreBatchesThanLeftFinishesTheLine) {
     EXPECT_EQ(lineStat(), "2");
 }
 
+// The demo formula C320 (seven materials) on the demo site's default I/O
+// setting: every slot it uses has an indicator, and one batch of 2000 kg runs
+// end to end with every material recorded.
+TEST_F(MixCliTest, DemoFormulaC320RunsEndToEnd) {
+    prepareSite("N", 2);
+    ASSERT_TRUE(openTable(*findTable("FORMULA")));
+    xbase::Table* f = workAreas().table("FORMULA");
+    ASSERT_TRUE(f->seek("C320"));
+    ASSERT_TRUE(f->lockRecord());
+    ASSERT_TRUE(f->setValue("TIME", 2.0) && f->setValue("DISCHARGE", 1.0));  // seconds on the real clock
+    ASSERT_TRUE(f->commit());
+    f->unlockAll();
+    workAreas().closeAll();
+    int status = -1;
+    std::string out = runCommand({MIXPLANT_CLI, "--ini", "MAIN.INI", "--user", "ADMIN", "--password", "ADMIN", "line",
+                                  "add", "77", "--formula", "C320", "--qty", "2000", "--unit", "KG", "--plan"},
+                                 status);
+    ASSERT_EQ(status, 0) << out;
+    out = runCommand({MIXPLANT_CLI, "--ini", "MAIN.INI", "--user", "ADMIN", "--password", "ADMIN", "mix", "77", "2"},
+                     status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("run finished"), std::string::npos) << out;
+    const double targets[] = {290, 60, 610, 520, 360, 152, 8};
+    for (int n = 1; n <= 7; ++n) {
+        const std::string recorded = "batch 1 slot " + std::to_string(n) + ": recorded ";
+        const size_t at = out.find(recorded);
+        ASSERT_NE(at, std::string::npos) << out;
+        const double kg = std::atof(out.c_str() + at + recorded.size());
+        EXPECT_NEAR(kg, targets[n - 1], 8) << "slot " << n;
+    }
+}
+
 TEST_F(MixCliTest, CompensationShrinksTheFinalStageErrorBatchToBatch) {
     prepareSite("Y", 8);  // final distance 8 kg where 2 kg are in flight: the first batches fall short
     int status = -1;

@@ -66,14 +66,16 @@ void PlantModel::advanceTo(double lineTime) {
         stepPlant(dt);
         remaining -= dt;
     }
-    // Weigh-out hoppers that have run low are filled again while idle.
+    // Weigh-out hoppers that have run low are filled again while idle, once
+    // the program has read the final weight and cleared the set-points.
     for (int a = 1; a <= 9; ++a) {
         Hopper& h = m_hoppers[a];
         const IndicatorConfig& c = m_config.indicators[a];
-        if (c.refillBelow > 0 && h.cut[0] == 0 && h.stage == 0 && !h.discharging &&
+        if (c.refillBelow > 0 && h.mayRefill && h.cut[0] == 0 && h.stage == 0 && !h.discharging &&
             h.trailing.empty() && h.gross < c.refillBelow && hasIndicator(a)) {
             h.gross = c.startWeight;
             h.stillSince = m_plantTime;
+            h.mayRefill = false;
         }
     }
 }
@@ -207,6 +209,7 @@ void PlantModel::indicatorCommand(int address, const std::string& frame, double 
                 h.stage = 0;
             }
             h.out = frame[2] == 'g';
+            h.mayRefill = cuts[0] == 0 && cuts[1] == 0 && cuts[2] == 0;
             h.cut[0] = cuts[0];
             h.cut[1] = cuts[1];
             h.cut[2] = cuts[2];

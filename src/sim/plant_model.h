@@ -85,6 +85,7 @@ private:
         std::deque<Flow> trailing; // material still in flight after a cut-off
         double stillSince = -1e9;  // plant time the last flow ended
         bool discharging = false;
+        bool mayRefill = false;    // the program has cleared the set-points after its feeding
         long frames = 0;
     };
     struct Mixer {

@@ -103,6 +103,26 @@ TEST(PlantModelTest, WeighOutFeedsOutFromTheStartingWeight) {
     EXPECT_GT(line.plant.weight(3), 1000);
 }
 
+// A hopper below its refill level is filled again only after the program has
+// cleared its set-points, so the final weight of a feeding is read first.
+TEST(PlantModelTest, WeighOutHopperIsRefilledOnlyAfterTheSetPointsAreCleared) {
+    PlantConfig c;
+    c.weighOut = true;
+    c.indicators[3].startWeight = 1500;
+    c.indicators[3].refillBelow = 1200;
+    Line line(c);
+    line.exchange(cmd(hp::kSetPointsOut, 3, {1008, 1050, 1150, 0}));
+    line.run(60);
+    ASSERT_FALSE(line.plant.feeding(3));
+    line.run(600);  // the hopper holds its final weight however long the program takes to read it
+    std::string a = line.exchange(cmd(hp::kRead, 3));
+    EXPECT_LE(indicatorReplyWeight(a, 10), 1008);
+    a = line.exchange(cmd(hp::kSetPointsOut, 3));  // cleared: the answer still carries the final weight
+    EXPECT_LE(indicatorReplyWeight(a, 10), 1008);
+    line.run(0.1);
+    EXPECT_EQ(line.plant.weight(3), 1500);
+}
+
 TEST(PlantModelTest, SpeedFactorRunsThePlantFaster) {
     PlantConfig c;
     c.speed = 10;

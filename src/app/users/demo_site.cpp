@@ -73,11 +73,12 @@ const Formula kFormulas[] = {
        {"STONE34", 545, 80, 25, 6.0, 1.5},
        {"WATER", 92, 12, 4, 1.0, 3.0},
        {"ADMIX-R", 3, 0, 0, 0.2, 5.0}}}},
+    // Seven materials: slots 1 to 7 have indicators under the default I/O
+    // setting "01234578" (slot 8 has none).
     {"C320", "คอนกรีตกำลังสูง 320 กก./ตร.ซม.", 2000, 60, 15,
      {{{"CEMENT", 290, 30, 10, 2.5, 0},
        {"FLYASH", 60, 10, 4, 1.0, 0},
-       {"SAND", 330, 50, 18, 4.0, 0},
-       {"FSAND", 280, 40, 15, 4.0, 0},
+       {"SAND", 610, 80, 25, 5.0, 0},
        {"STONE34", 520, 80, 25, 6.0, 1.0},
        {"STONE38", 360, 50, 18, 5.0, 1.0},
        {"WATER", 152, 15, 5, 1.5, 3.0},
