@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "accuracy/accuracy.h"
+#include "accuracy/accuracy_print.h"
 #include "batching/production_records.h"
+#include "cli/print_support.h"
 #include "cli/production_support.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/files.h"
@@ -16,7 +18,8 @@ namespace {
 
 const char* kUsage =
     "accuracy [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--formula F] [--order N] [--csv FILE]\n"
-    "           weighing accuracy per material over the weighings' dates";
+    "           [--pdf FILE] [--calls FILE] [--print [--printer NAME]]\n"
+    "           weighing accuracy per material over the weighings' dates; as CSV, or printed";
 
 bool readQuery(const Options& o, accuracy::Query& q) {
     for (const char* name : {"from", "to"}) {
@@ -68,9 +71,37 @@ void printTable(const accuracy::Result& r, const accuracy::Tolerances& t) {
     out(tail);
 }
 
+std::string periodText(const accuracy::Query& q) {
+    if (q.from.isEmpty() && q.to.isEmpty()) return "";
+    return (q.from.isEmpty() ? std::string("...") : q.from.toText()) + " - " +
+           (q.to.isEmpty() ? std::string("...") : q.to.toText());
+}
+
+// The printed report (A4 upright) on the job the options ask for.
+int printReport(const Options& o, const accuracy::Query& q, const accuracy::Result& result,
+                const accuracy::Tolerances& tolerances) {
+    std::unique_ptr<RecordingJob> job = makePrintJob("accuracy", o, PageGeometry::a4Portrait(300));
+    if (!job) return 1;
+    if (!job->start("Accuracy", "REPORT", false)) {
+        fail("accuracy", job->failure().empty() ? "the report was not printed" : job->failure());
+        return 1;
+    }
+    if (!accuracy::printAccuracy(*job, result, tolerances, {periodText(q), "", ""})) {
+        fail("accuracy", job->failure().empty() ? "the report was not printed" : job->failure());
+        return 1;
+    }
+    if (o.has("calls") && !job->write(o.value("calls"))) {
+        fail("accuracy", "cannot write " + o.value("calls"));
+        return 1;
+    }
+    out("printed the accuracy report of " + std::to_string(result.byMaterial.size()) + " materials\n");
+    return 0;
+}
+
 int runAccuracy(Context& ctx) {
     Options o;
-    if (!parseOptions("accuracy", ctx.args, {}, {"from", "to", "formula", "order", "csv"}, o)) return 2;
+    if (!parseOptions("accuracy", ctx.args, {"print"}, {"from", "to", "formula", "order", "csv", "pdf", "calls", "printer"}, o))
+        return 2;
     accuracy::Query q;
     if (!o.words.empty()) {
         fail("accuracy", "takes no words, only options\nusage: mixplant-cli " + std::string(kUsage));
@@ -99,6 +130,7 @@ int runAccuracy(Context& ctx) {
         out("wrote " + std::to_string(result.byMaterial.size()) + " materials to " + o.value("csv") + "\n");
         return 0;
     }
+    if (o.has("pdf") || o.has("calls") || o.flag("print")) return printReport(o, q, result, tolerances);
     printTable(result, tolerances);
     return 0;
 }

@@ -15,14 +15,11 @@
 #include <string>
 
 #include "batching/orders.h"
+#include "cli/print_support.h"
 #include "cli/production_support.h"
 #include "data/table_access.h"
 #include "reports/docket.h"
 #include "reports/recording_job.h"
-
-#ifdef MIXPLANT_QT_PRINTING
-#include "reports/ui/headless_print.h"
-#endif
 
 namespace mp::cli {
 namespace {
@@ -38,20 +35,6 @@ int usage(const std::string& why) {
     return 2;
 }
 
-// The job the options ask for; nullptr (after saying why) when this build
-// cannot draw.
-std::unique_ptr<RecordingJob> makeJob(const Options& o, int dpi) {
-    const PageGeometry page = PageGeometry::a5Landscape(dpi);
-    if (!o.has("pdf") && o.has("calls")) return std::make_unique<RecordingJob>(page);
-#ifdef MIXPLANT_QT_PRINTING
-    if (o.has("pdf")) return headlessPdfJob(o.value("pdf"), page);
-    return headlessPrinterJob(o.value("printer"));
-#else
-    fail("print", "this mixplant-cli was built without Qt: only --calls is available");
-    return nullptr;
-#endif
-}
-
 int runPrint(Context& ctx) {
     Options o;
     if (!parseOptions("print", ctx.args, {}, {"pdf", "calls", "dpi", "printer"}, o)) return 2;
@@ -60,7 +43,7 @@ int runPrint(Context& ctx) {
     if (o.has("dpi") && (!parseNumber(o.value("dpi"), dpi) || dpi < 10 || dpi > 2400 || dpi != int(dpi)))
         return usage("--dpi takes a whole number of dots per inch from 10 to 2400");
     if (!openProduction(ctx, kDocketArea, kPrintLevel) || !locateOrder(o.words[1])) return 1;
-    std::unique_ptr<RecordingJob> job = makeJob(o, static_cast<int>(dpi));
+    std::unique_ptr<RecordingJob> job = makePrintJob("print", o, PageGeometry::a5Landscape(static_cast<int>(dpi)));
     if (!job) return 1;
     // The screen shows the order before its print button is pressed, and
     // its display brings the lines' weighed sums up to date: so here too.
