@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
 

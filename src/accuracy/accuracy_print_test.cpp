@@ -6,7 +6,7 @@
 
 #include <gmock/gmock.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "reports/recording_job.h"
 
