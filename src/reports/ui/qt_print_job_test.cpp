@@ -17,8 +17,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/qtkit/testing.h"
 #include "platform/runtime/cp874.h"
@@ -92,6 +96,54 @@ TEST_F(QtPrintJobTest, PdfWithoutAPrinterHasTheDocketsPagesAndItsRecording) {
     PdfPrintJob nowhere(m_dir.path("no/such/folder/docket.pdf"), PageGeometry::a5Landscape(300));
     EXPECT_EQ(PROPRN(nowhere), DocketResult::NotStarted);
     EXPECT_NE(nowhere.failure(), "");
+}
+
+// The words of page 1 of a PDF with their left and right edges in points,
+// as poppler's pdftotext measures them; empty when pdftotext is missing.
+std::map<std::string, std::pair<double, double>> wordEdges(const QString& pdf, const QString& html) {
+    std::map<std::string, std::pair<double, double>> words;
+    if (QProcess::execute("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, html}) != 0) return words;
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly)) return words;
+    static const QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    for (auto m = word.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+        const auto w = m.next();
+        words[w.captured(3).toStdString()] = {w.captured(1).toDouble(), w.captured(2).toDouble()};
+    }
+    return words;
+}
+
+TEST_F(QtPrintJobTest, TextsStandOnThePageAsTheirAlignmentSays) {
+    ASSERT_TRUE(writeFile(settings().CDRV1 + "Ticket.txt",
+                          "H SAYR2   100   100 \"BEGINS\"\r\n"
+                          "H SAYL2   150   500 \"ENDS\"\r\n"
+                          "H SAYC2   200   300 \"CENTRED\"\r\n"
+                          "H SAYL2   250   010 \"CLAMPED\"\r\n"));
+    const QString pdf = path("aligned.pdf");
+    PdfPrintJob job(pdf.toStdString(), PageGeometry::a5Landscape(300));
+    ASSERT_EQ(PROPRN(job), DocketResult::Printed);
+    const auto words = wordEdges(pdf, path("aligned.html"));
+    if (words.empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Points from the paper's edge: 72 to the inch, the printable area 0.25 inch in.
+    auto at = [](double hundredths) { return (0.25 + hundredths / 100) * 72; };
+    struct Case {
+        const char* word;
+        double expected, tolerance;
+        bool right;  // the right edge, else the left (or the middle for centred)
+    };
+    const Case cases[] = {
+        {"BEGINS", at(100), 1.0, false},
+        {"ENDS", at(500), 1.0, true},
+        {"CENTRED", at(300), 1.0, false},
+        {"CLAMPED", at(0), 1.0, false},  // would begin left of the edge: begins at it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        ASSERT_EQ(words.count(c.word), 1u);
+        const auto [left, right] = words.at(c.word);
+        const double measured = std::string(c.word) == "CENTRED" ? (left + right) / 2 : c.right ? right : left;
+        EXPECT_NEAR(measured, c.expected, c.tolerance);
+    }
 }
 
 TEST_F(QtPrintJobTest, PreviewOpensWithTheDocketsPagesWhenThePreviewSettingIsY) {
