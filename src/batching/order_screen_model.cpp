@@ -6,6 +6,7 @@
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/operator.h"
+#include "settings/rights.h"
 
 namespace mp {
 namespace {
@@ -14,12 +15,13 @@ xbase::Table* wdata() { return production::table("WDATA"); }
 
 // Buttons also disabled by the rights level (display step 8).
 struct RightsRow {
-    int belowLevel;  // disabled while the level is below this
+    Requirement need;  // disabled while the level does not meet this
     OrderButton button;
 };
 constexpr RightsRow kRights[] = {
-    {2, OrderButton::Mix},  {2, OrderButton::Print}, {3, OrderButton::New},
-    {4, OrderButton::Edit}, {5, OrderButton::Delete},
+    {rights::kMix, OrderButton::Mix},       {rights::kPrintDocket, OrderButton::Print},
+    {rights::kNewOrder, OrderButton::New},  {rights::kEditOrder, OrderButton::Edit},
+    {rights::kDeleteOrder, OrderButton::Delete},
 };
 
 }  // namespace
@@ -101,7 +103,7 @@ void OrderScreenModel::applyButtons() {
 
 void OrderScreenModel::applyRights() {
     for (const RightsRow& r : kRights)
-        if (m_level < r.belowLevel) set(r.button, false);
+        if (!meets(static_cast<int>(m_level), r.need)) set(r.button, false);
 }
 
 // Entry states: only save, cancel and zero.

@@ -35,7 +35,7 @@ RowColours rowColours(const std::string& stat, bool deleted);
 
 class OrderScreenModel {
 public:
-    // `rightsLevel`: PTRUSLEVEL, the user's level of area 1.
+    // `rightsLevel`: PTRUSLEVEL, the user's level of Area::Production.
     explicit OrderScreenModel(int rightsLevel);
     ~OrderScreenModel();
     OrderScreenModel(const OrderScreenModel&) = delete;

@@ -111,7 +111,7 @@ int runAccuracy(Context& ctx) {
     std::vector<std::string> problems;
     const accuracy::Tolerances tolerances = accuracy::readTolerances(ctx.iniPath, &problems);
     for (const std::string& p : problems) fail("accuracy", "MAIN.INI: " + p + "; its default is used");
-    if (!openProduction(ctx, 2, 1)) return 1;
+    if (!openProduction(ctx, rights::kReports)) return 1;
     std::vector<accuracy::Weighing> weighings;
     switch (accuracy::collect(q, weighings)) {
         case accuracy::Outcome::Done: break;

@@ -27,7 +27,7 @@ int runBatch(Context& ctx) {
     if (o.words.size() != 3 || !parseNumber(o.words[2], item) || item < 1 || item > kMaxBatches ||
         item != static_cast<long>(item))
         return usage("give ORDER, LINE and ITEM (a whole number from 1 to 9999)");
-    if (!openProduction(ctx, 1, 4) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
+    if (!openProduction(ctx, rights::kEditBatch) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
     xbase::Table* b = production::table("BATCHING");
     if (!b->seek(currentLineKey() + ZERO(item, kItemWidth))) {
         fail("batch", "the line has no batch " + o.words[2]);

@@ -7,8 +7,8 @@
 // TABLE is company, rawmat, formula, unit, user or report. Field options are
 // the table's field names in lower case; a formula's slots are given as
 // --slot N:AGG,QTY,BIG,FAST,SLOW,ADJUST,FEED, where a part left empty keeps
-// the slot's stored value. Rights: the table's own digit,
-// level 1 to list, 3 to add, 4 to edit, 5 to mark and restore.
+// the slot's stored value. Rights: the table's own area, as the code picker
+// asks them to list, add, edit, mark and restore.
 
 #include <cctype>
 
@@ -128,8 +128,8 @@ bool checked(CodeEditor& e) {
 
 
 // Opens the code table with the login and the rights of the action.
-bool openCodes(Context& ctx, int table, int level) {
-    if (!cliLogin(ctx, codeRightsDigit(table), level)) return false;
+bool openCodes(Context& ctx, int table, rights::CodeAction action) {
+    if (!cliLogin(ctx, rights::codeTable(table, action))) return false;
     if (table == 3 && !openCodeTable(2)) return false;  // the slots' materials
     return openCodeTable(table);
 }
@@ -150,7 +150,7 @@ bool seekCode(int table, const std::string& code) {
 }
 
 int codeList(Context& ctx, int table) {
-    if (!openCodes(ctx, table, 1)) return 1;
+    if (!openCodes(ctx, table, rights::CodeAction::Open)) return 1;
     xbase::Table* t = workAreas().table(codeTable(table)->alias);
     const std::vector<std::string> fields = editedFields(table);
     std::string header = "DELETED";
@@ -170,7 +170,7 @@ int codeList(Context& ctx, int table) {
 
 int codeAdd(Context& ctx, int table, const Options& o) {
     if (!o.words.empty()) return usage("code add takes no CODE; give --code");
-    if (!openCodes(ctx, table, 3)) return 1;
+    if (!openCodes(ctx, table, rights::CodeAction::Add)) return 1;
     workAreas().select(codeTable(table)->alias);
     CodeEditor e(table, true);
     if (!e.start() || !applyFields(e, table, o) || !checked(e)) return 1;
@@ -179,7 +179,7 @@ int codeAdd(Context& ctx, int table, const Options& o) {
 
 int codeEdit(Context& ctx, int table, const Options& o) {
     if (o.words.size() != 1) return usage("give one CODE");
-    if (!openCodes(ctx, table, 4) || !seekCode(table, o.words[0])) return 1;
+    if (!openCodes(ctx, table, rights::CodeAction::Edit) || !seekCode(table, o.words[0])) return 1;
     CodeEditor e(table, false);
     if (!e.start() || !applyFields(e, table, o) || !checked(e)) return 1;
     return e.save() ? 0 : 1;
@@ -187,7 +187,7 @@ int codeEdit(Context& ctx, int table, const Options& o) {
 
 int codeMark(Context& ctx, int table, const Options& o, bool mark) {
     if (o.words.size() != 1) return usage("give one CODE");
-    if (!openCodes(ctx, table, 5) || !seekCode(table, o.words[0])) return 1;
+    if (!openCodes(ctx, table, rights::CodeAction::Delete) || !seekCode(table, o.words[0])) return 1;
     if (currentTable()->deleted() == mark) {
         fail("code", mark ? "the record is already marked deleted" : "the record is not marked deleted");
         return 1;

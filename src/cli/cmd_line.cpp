@@ -25,7 +25,6 @@
 namespace mp::cli {
 namespace {
 
-constexpr int kArea = 1;
 constexpr int kRunTimeError = 3;  // the display's upkeep reported an error; the rest was shown
 
 int usage(const std::string& why) {
@@ -64,7 +63,7 @@ int lineAdd(Context& ctx, const Options& o) {
     double qty = 0;
     if (!o.has("formula") || !o.has("unit") || !o.has("qty")) return usage("--formula, --qty and --unit are needed");
     if (!parseNumber(o.value("qty"), qty)) return usage("--qty needs a number");
-    if (!openProduction(ctx, kArea, 3) || !locateOrder(o.words[0])) return 1;
+    if (!openProduction(ctx, rights::kAddLine) || !locateOrder(o.words[0])) return 1;
     LineDialogModel line(true);
     LineEntry& e = line.entry();
     if (!takeCode(kFormula, o, e.formula)) return 1;
@@ -123,7 +122,7 @@ bool editLine(LineDialogModel& line, const Options& o) {
 }
 
 int lineEdit(Context& ctx, const Options& o) {
-    if (!openProduction(ctx, kArea, 1) || !locateOrder(o.words[0])) return 1;
+    if (!openProduction(ctx, rights::kProductionScreen) || !locateOrder(o.words[0])) return 1;
     bool reported = false;
     upkeepOrderLines(&reported);
     if (!locateLine(o.words[1])) return 1;
@@ -154,7 +153,7 @@ void printBatches(const std::string& lineKey) {
 }
 
 int lineShow(Context& ctx, const Options& o) {
-    if (!openProduction(ctx, kArea, 1) || !locateOrder(o.words[0])) return 1;
+    if (!openProduction(ctx, rights::kProductionScreen) || !locateOrder(o.words[0])) return 1;
     bool reported = false;
     upkeepOrderLines(&reported);
     if (!locateLine(o.words[1])) return 1;
@@ -174,7 +173,7 @@ int lineShow(Context& ctx, const Options& o) {
 }
 
 int lineMark(Context& ctx, const Options& o, bool mark) {
-    if (!openProduction(ctx, kArea, 5) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
+    if (!openProduction(ctx, rights::kDeleteLine) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
     if (production::table("DETAIL")->deleted() == mark) {
         fail("line", mark ? "the line is already marked deleted" : "the line is not marked deleted");
         return 1;

@@ -56,7 +56,7 @@ int reindex(Context& ctx, const std::vector<std::string>& tables) {
         }
         if (!known) return usage("no table " + name + " to re-index (WDATA, DETAIL, BATCHING and the code tables)");
     }
-    if (!cliLogin(ctx, 9, 1)) return 1;
+    if (!cliLogin(ctx, rights::kReindex)) return 1;
     int status = 0;
     const auto outcomes = maintenance::FGINDEX2(ticked, [](const std::string& text) { out(text + "\n"); });
     for (maintenance::ReindexOutcome o : outcomes) {
@@ -83,11 +83,11 @@ int runMaintain(Context& ctx) {
     Date from, to;
     if (w[0] == "backup") {
         if (production && !readRange(o, from, to)) return usage("backup production needs --from and --to dates dd/mm/yyyy");
-        if (!cliLogin(ctx, 10, 3)) return 1;
+        if (!cliLogin(ctx, rights::kBackup)) return 1;
         return statusOf(production ? maintenance::backupProduction(w[2], from, to) : maintenance::backupCodes());
     }
     if (w[0] == "restore") {
-        if (!cliLogin(ctx, 12, 3)) return 1;
+        if (!cliLogin(ctx, rights::kRestore)) return 1;
         return statusOf(production ? maintenance::restoreProduction(w[2]) : maintenance::restoreCodes());
     }
     return usage("no maintenance " + w[0]);
@@ -97,7 +97,7 @@ int runPurge(Context& ctx, const Options& o) {
     Date from, to;
     if (!o.words.empty() && o.words.size() != 1) return usage("purge takes only --from and --to");
     if (!readRange(o, from, to)) return usage("purge needs --from and --to dates dd/mm/yyyy");
-    if (!cliLogin(ctx, 11, 3)) return 1;
+    if (!cliLogin(ctx, rights::kPurge)) return 1;
     if (!maintenance::confirmPurge()) return 0;
     return statusOf(maintenance::purgeProduction(from, to));
 }

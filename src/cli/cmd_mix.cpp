@@ -30,9 +30,6 @@
 namespace mp::cli {
 namespace {
 
-constexpr int kProductionArea = 1;
-constexpr int kMixLevel = 2;  // the mix button is enabled from level 2
-
 volatile std::sig_atomic_t g_interrupted = 0;
 void onInterrupt(int) { g_interrupted = 1; }
 
@@ -137,7 +134,7 @@ int runMix(Context& ctx) {
         err("usage: mixplant-cli mix ORDER LINE [--stop-after-batches N]  (N a whole number from 1)\n");
         return 2;
     }
-    if (!cliLogin(ctx, kProductionArea, kMixLevel)) return 1;
+    if (!cliLogin(ctx, rights::kMix)) return 1;
     if (!openProductionTables()) return 1;
     if (findOrder(order) == OrderLookup::NotFound) {
         err("mixplant-cli: mix: no order " + order + "\n");

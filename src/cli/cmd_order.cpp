@@ -19,7 +19,6 @@
 namespace mp::cli {
 namespace {
 
-constexpr int kArea = 1;
 constexpr int kRunTimeError = 3;
 const std::vector<std::string> kHeaderOptions = {"number", "date", "time", "company", "remark1", "remark2", "remark3"};
 
@@ -73,8 +72,8 @@ int saveEntry(OrderScreenModel& model, const Options& o) {
 
 int orderNew(Context& ctx, const Options& o) {
     if (!o.words.empty()) return usage("order new takes no ORDER");
-    if (!openProduction(ctx, kArea, 3)) return 1;
-    OrderScreenModel model(userLevel(kArea));
+    if (!openProduction(ctx, rights::kNewOrder)) return 1;
+    OrderScreenModel model(userLevel(Area::Production));
     model.display();
     model.beginNew();
     if (saveEntry(model, o) != 0) return 1;
@@ -83,15 +82,15 @@ int orderNew(Context& ctx, const Options& o) {
 }
 
 int orderEdit(Context& ctx, const Options& o) {
-    if (!openProduction(ctx, kArea, 4) || !locateOrder(o.words[0])) return 1;
-    OrderScreenModel model(userLevel(kArea));
+    if (!openProduction(ctx, rights::kEditOrder) || !locateOrder(o.words[0])) return 1;
+    OrderScreenModel model(userLevel(Area::Production));
     model.display();
     if (!model.beginEdit()) return 1;
     return saveEntry(model, o);
 }
 
 int orderMark(Context& ctx, const Options& o, bool mark) {
-    if (!openProduction(ctx, kArea, 5) || !locateOrder(o.words[0])) return 1;
+    if (!openProduction(ctx, rights::kDeleteOrder) || !locateOrder(o.words[0])) return 1;
     if (production::table("WDATA")->deleted() == mark) {
         fail("order", mark ? "the order is already marked deleted" : "the order is not marked deleted");
         return 1;
@@ -121,8 +120,8 @@ void printLines() {
 }
 
 int orderShow(Context& ctx, const Options& o) {
-    if (!openProduction(ctx, kArea, 1) || !locateOrder(o.words[0])) return 1;
-    OrderScreenModel model(userLevel(kArea));
+    if (!openProduction(ctx, rights::kProductionScreen) || !locateOrder(o.words[0])) return 1;
+    OrderScreenModel model(userLevel(Area::Production));
     model.display();
     const OrderHeader& h = model.entry();
     out("NUMBER\t" + h.number + "\nKEY\t" + currentOrderKey() + "\nDATE\t" + h.date.toText() + "\nTIME\t" + h.time +
@@ -139,7 +138,7 @@ int orderList(Context& ctx, const Options& o) {
     Date from, to;
     if (o.has("from") && !parseDate(o.value("from"), from)) return usage("--from needs dd/mm/yyyy");
     if (o.has("to") && !parseDate(o.value("to"), to)) return usage("--to needs dd/mm/yyyy");
-    if (!openProduction(ctx, kArea, 1)) return 1;
+    if (!openProduction(ctx, rights::kProductionScreen)) return 1;
     xbase::Table* w = production::table("WDATA");
     out("DELETED\tNUMBER\tDATE\tTIME\tCOMPANY\tNAME\tKEY\n");
     for (w->goTop(); !w->eof(); w->skip()) {

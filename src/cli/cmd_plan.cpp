@@ -17,7 +17,7 @@ int runPlan(Context& ctx) {
         err("mixplant-cli: plan: give ORDER and LINE\nusage: mixplant-cli plan ORDER LINE\n");
         return 2;
     }
-    if (!openProduction(ctx, 1, 1) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
+    if (!openProduction(ctx, rights::kProductionScreen) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
     const PlanOutcome plan = planBatches(true);
     switch (plan.result) {
         case PlanResult::Planned:

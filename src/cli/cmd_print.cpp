@@ -27,9 +27,6 @@ namespace {
 const char* const kUsage =
     "usage: mixplant-cli print docket ORDER [--pdf FILE] [--calls FILE] [--dpi N] [--printer NAME]\n";
 
-constexpr int kDocketArea = 1;
-constexpr int kPrintLevel = 2;  // the print button is enabled from level 2
-
 int usage(const std::string& why) {
     err("mixplant-cli: print: " + why + "\n" + kUsage);
     return 2;
@@ -42,7 +39,7 @@ int runPrint(Context& ctx) {
     double dpi = 300;
     if (o.has("dpi") && (!parseNumber(o.value("dpi"), dpi) || dpi < 10 || dpi > 2400 || dpi != int(dpi)))
         return usage("--dpi takes a whole number of dots per inch from 10 to 2400");
-    if (!openProduction(ctx, kDocketArea, kPrintLevel) || !locateOrder(o.words[1])) return 1;
+    if (!openProduction(ctx, rights::kPrintDocket) || !locateOrder(o.words[1])) return 1;
     std::unique_ptr<RecordingJob> job = makePrintJob("print", o, PageGeometry::a5Landscape(static_cast<int>(dpi)));
     if (!job) return 1;
     // The screen shows the order before its print button is pressed, and

@@ -83,8 +83,8 @@ bool validTime(const std::string& t) {
            std::atoi(t.substr(6, 2).c_str()) < 60;
 }
 
-bool openProduction(Context& ctx, int area, int level) {
-    if (!cliLogin(ctx, area, level)) return false;
+bool openProduction(Context& ctx, Requirement need) {
+    if (!cliLogin(ctx, need)) return false;
     return openProductionTables();
 }
 

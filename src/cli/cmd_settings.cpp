@@ -54,7 +54,7 @@ int change(Context& ctx) {
     if (what == "running-number" && !runningNumber(ctx.args[1], number))
         return usage("the running number is a whole number of up to ten digits");
     if (what != "set" && what != "running-number") return usage("no settings " + what);
-    if (!cliLogin(ctx, 14, 1)) return 1;
+    if (!cliLogin(ctx, rights::kSettings)) return 1;
     maintenance::VariableValues v;
     if (!maintenance::loadVariables(v)) return 1;
     if (what == "set" && !applyChanges({ctx.args.begin() + 1, ctx.args.end()}, v)) return 1;

@@ -21,9 +21,6 @@ namespace {
 
 const char* const kUsage = "usage: mixplant-cli --user CODE --password PW tables check | tables dump ALIAS\n";
 
-constexpr int kMaintenanceArea = 9;
-constexpr int kProductionArea = 1;
-constexpr int kSettingsArea = 14;
 
 bool sameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -76,7 +73,7 @@ std::vector<std::string> checkOne(const TableDef& def, long& records) {
 }
 
 int runCheck(Context& ctx) {
-    if (!cliLogin(ctx, kMaintenanceArea, 1)) return 1;
+    if (!cliLogin(ctx, rights::kReindex)) return 1;
     workAreas().closeAll();
     int bad = 0;
     for (const TableDef& def : permanentTables()) {
@@ -89,10 +86,11 @@ int runCheck(Context& ctx) {
     return bad ? 1 : 0;
 }
 
-// The function area whose viewing right a dump of `def` needs.
-int areaOf(const TableDef& def) {
-    if (def.codeTable) return def.codeTable + 2;
-    return def.folder == Folder::Production ? kProductionArea : kSettingsArea;
+// The viewing right a dump of `def` needs: a code table's own, the orders
+// screen's for production data, the settings' for the rest.
+Requirement viewRightOf(const TableDef& def) {
+    if (def.codeTable) return rights::codeTable(def.codeTable, rights::CodeAction::Open);
+    return def.folder == Folder::Production ? rights::kProductionScreen : rights::kSettings;
 }
 
 std::string cell(const xbase::Table& t, int i) {
@@ -126,7 +124,7 @@ int runDump(Context& ctx, const std::string& alias) {
         err("mixplant-cli: tables dump: no table " + alias + "\n");
         return 2;
     }
-    if (!cliLogin(ctx, areaOf(*def), 1)) return 1;
+    if (!cliLogin(ctx, viewRightOf(*def))) return 1;
     if (!openTable(*def)) return 1;
     xbase::Table& t = *currentTable();
     std::string line = "DELETED";

@@ -18,8 +18,6 @@ const char* const kUsage =
     "usage: mixplant-cli --user CODE --password PW user password CODE --old PW --new PW\n"
     "       mixplant-cli --user CODE --password PW user rights CODE --set 14-DIGITS\n";
 
-constexpr int kUserArea = 6;
-constexpr int kUserEditorLevel = 6;
 
 int usage(const std::string& why) {
     err("mixplant-cli: user: " + why + "\n" + kUsage);
@@ -53,8 +51,8 @@ int runPassword(Context& ctx, const std::string& code) {
     if (!hasOld || !hasNew || ctx.args.size() != 6) return usage("password needs --old PW and --new PW");
     if (oldPw.empty() || newPw.empty()) return usage("a password entry may not be left blank");
     if (oldPw.size() > 6 || newPw.size() > 6) return usage("a password has at most 6 characters");
-    if (!cliLogin(ctx, 0, 0)) return 1;
-    if (upperAscii(code) != settings().CUSER && !AUTHCHK(kUserArea, kUserEditorLevel)) return 1;
+    if (!cliLogin(ctx, rights::kNone)) return 1;
+    if (upperAscii(code) != settings().CUSER && !AUTHCHK(rights::kUserPasswordAndRights)) return 1;
     if (!onUser(code)) return 1;
     return changePassword(oldPw, newPw, newPw) == PasswordChange::Changed ? 0 : 1;
 }
@@ -63,12 +61,12 @@ int runRights(Context& ctx, const std::string& code) {
     bool hasSet = false;
     const std::string digits = option(ctx.args, "--set", hasSet);
     if (!hasSet || ctx.args.size() != 4) return usage("rights needs --set and 14 digits");
-    if (digits.size() != kRightsAreas) return usage("--set needs exactly 14 digits, one per function area");
+    if (digits.size() != kAreaCount) return usage("--set needs exactly 14 digits, one per function area");
     for (size_t i = 0; i < digits.size(); ++i)
         if (!TRUSCHK(digits.substr(i, 1))) return usage("position " + std::to_string(i + 1) + " is not a level 0 to 6");
-    if (!cliLogin(ctx, kUserArea, kUserEditorLevel)) return 1;
+    if (!cliLogin(ctx, rights::kUserPasswordAndRights)) return 1;
     if (!onUser(code) || !setRights(digits)) return 1;
-    out(upperAscii(code) + "\t" + currentUserRights().substr(0, kRightsAreas) + "\n");
+    out(upperAscii(code) + "\t" + currentUserRights().substr(0, kAreaCount) + "\n");
     return 0;
 }
 

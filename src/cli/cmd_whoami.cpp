@@ -15,12 +15,13 @@ int runWhoami(Context& ctx) {
         err("mixplant-cli: whoami takes no arguments\n");
         return 2;
     }
-    if (!cliLogin(ctx, 0, 0)) return 1;
+    if (!cliLogin(ctx, rights::kNone)) return 1;
     std::string levels;
-    for (int area = 1; area <= kRightsAreas; ++area) levels += std::to_string(userLevel(area));
+    for (Area area : allAreas()) levels += std::to_string(userLevel(area));
     out(settings().CUSER + "\n" + levels + "\n");
-    for (int area = 1; area <= kRightsAreas; ++area)
-        out(std::to_string(area) + "\t" + std::to_string(userLevel(area)) + "\t" + areaCaption(area) + "\n");
+    for (Area area : allAreas())
+        out(std::to_string(areaPosition(area)) + "\t" + std::to_string(userLevel(area)) + "\t" + areaCaption(area) +
+            "\n");
     return 0;
 }
 

@@ -14,15 +14,12 @@
 namespace mp::cli {
 namespace {
 
-constexpr int kProductionArea = 1;
-constexpr int kZeroLevel = 1;
-
 int runZero(Context& ctx) {
     if (!ctx.args.empty()) {
         err("mixplant-cli: zero takes no arguments\nusage: mixplant-cli [--ini PATH] --user CODE --password TEXT zero\n");
         return 2;
     }
-    if (!cliLogin(ctx, kProductionArea, kZeroLevel)) return 1;
+    if (!cliLogin(ctx, rights::kZeroScales)) return 1;
     bool opened = IOZERO([](int slot, bool ok) {
         out(T("หัวอ่านที่ ") + std::to_string(slot) + (ok ? " = OK\n" : " = ERROR\n"));
     });

@@ -14,15 +14,15 @@ namespace {
 
 }  // namespace
 
-bool cliLogin(Context& ctx, int area, int level) {
+bool cliLogin(Context& ctx, Requirement need) {
     installTableLayer();
     if (ctx.user.empty() || !USERCHK(ctx.user, ctx.password)) {
         err(T("ชื่อและรหัสผ่านไม่ถูกต้อง") + "\n");
         return false;
     }
     // Guarded device actions ask the same rights check.
-    setDeviceRightsCheck([](int a, int l) { return AUTHCHK(a, l); });
-    return area <= 0 || AUTHCHK(area, level);
+    setDeviceRightsCheck(AUTHCHK);
+    return AUTHCHK(need);
 }
 
 }  // namespace mp::cli

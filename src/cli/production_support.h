@@ -13,6 +13,7 @@
 
 #include "cli/command.h"
 #include "platform/runtime/date.h"
+#include "settings/rights.h"
 
 namespace mp::cli {
 
@@ -42,9 +43,9 @@ bool parseDate(const std::string& text, Date& out);
 // "hh:mm:ss" with hours below 24 and minutes and seconds below 60.
 bool validTime(const std::string& text);
 
-// The login, AUTHCHK of (area, level), then the production tables. False
+// The login, AUTHCHK of `need`, then the production tables. False
 // after the message.
-bool openProduction(Context& ctx, int area, int level);
+bool openProduction(Context& ctx, Requirement need);
 // Positions WDATA on ORDER (number or key); false after the message (not
 // found, or a number several orders share).
 bool locateOrder(const std::string& order);

@@ -115,7 +115,7 @@ DeviceRightsCheck setDeviceRightsCheck(DeviceRightsCheck check) {
     return prev;
 }
 
-bool deviceRightsGranted(int area, int level) { return rightsCheck() && rightsCheck()(area, level); }
+bool deviceRightsGranted(Requirement need) { return rightsCheck() && rightsCheck()(need); }
 
 bool deviceRightsCheckInstalled() { return static_cast<bool>(rightsCheck()); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/publics.h"
+#include "settings/rights.h"
 
 namespace mp {
 
@@ -57,11 +58,11 @@ private:
 std::string formatWithPicture(double value, const std::string& picture);
 
 // The rights check of guarded device actions (the zero button stands on the
-// production screen: area 1, level 1). The login layer installs its AUTHCHK
-// here. Until one is installed every guarded action is refused.
-using DeviceRightsCheck = std::function<bool(int area, int level)>;
+// production screen: rights::kZeroScales). The login layer installs its
+// AUTHCHK here. Until one is installed every guarded action is refused.
+using DeviceRightsCheck = std::function<bool(Requirement need)>;
 DeviceRightsCheck setDeviceRightsCheck(DeviceRightsCheck check);
-bool deviceRightsGranted(int area, int level);
+bool deviceRightsGranted(Requirement need);
 bool deviceRightsCheckInstalled();
 
 }  // namespace mp

@@ -131,12 +131,12 @@ TEST_F(ZeroTest, EachFailedIndicatorGetsItsOwnMessage) {
 
 TEST(DeviceRightsTest, RefusedUntilTheLoginLayerInstallsItsCheck) {
     EXPECT_FALSE(deviceRightsCheckInstalled());
-    EXPECT_FALSE(deviceRightsGranted(1, 1));
-    setDeviceRightsCheck([](int area, int level) { return area == 1 && level <= 2; });
-    EXPECT_TRUE(deviceRightsGranted(1, 1));
-    EXPECT_FALSE(deviceRightsGranted(2, 1));
+    EXPECT_FALSE(deviceRightsGranted(rights::kZeroScales));
+    setDeviceRightsCheck([](Requirement need) { return need.area == Area::Production && need.level <= Level::Print; });
+    EXPECT_TRUE(deviceRightsGranted(rights::kZeroScales));
+    EXPECT_FALSE(deviceRightsGranted(rights::kReports));
     setDeviceRightsCheck(nullptr);
-    EXPECT_FALSE(deviceRightsGranted(1, 1));
+    EXPECT_FALSE(deviceRightsGranted(rights::kZeroScales));
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ std::string codeTrim(std::string_view s) {
 
 namespace {
 
-constexpr int kRightsDigits[] = {3, 4, 5, 6, 7, 8};
 constexpr int kUserTable = 4;
-constexpr int kUserCodesArea = 6;  // the rights digit of the user codes
-constexpr int kFullRights = 6;
 
 std::string upper(const std::string& s) { return codeUpper(s); }
 std::string trim(const std::string& s) { return codeTrim(s); }
@@ -64,7 +61,8 @@ void keepPosition(xbase::Table* t, uint32_t recNo, bool wasEnd) {
 const char* const kSlotNames[] = {"AGG", "QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
 
 bool holdsFullUserRights(const xbase::Table* t) {
-    return rightsLevel(t->value("TRUSTEE").text(), kUserCodesArea) >= kFullRights;
+    const Requirement full = rights::kUserPasswordAndRights;
+    return meets(levelIn(t->value("TRUSTEE").text(), full.area), full);
 }
 
 // Whether another unmarked user than the current record holds level 6 of the
@@ -93,8 +91,6 @@ bool codeFits(const xbase::Table* t, const std::string& code) {
     return f && (end == std::string::npos || static_cast<int>(end) < f->width);
 }
 
-int codeRightsDigit(int table) { return table >= 1 && table <= 6 ? kRightsDigits[table - 1] : 0; }
-
 bool openCodeTable(int table) {
     const TableDef* def = codeTable(table);
     return def && openTable(*def);
@@ -102,12 +98,10 @@ bool openCodeTable(int table) {
 
 bool codeButtonEnabled(CodeButton b, int level, bool editingAllowed) {
     if (!editingAllowed) return false;
-    switch (b) {
-        case CodeButton::Add: return level >= 3;
-        case CodeButton::Edit: return level >= 4;
-        case CodeButton::Delete: return level >= 5;
-    }
-    return false;
+    static constexpr rights::CodeAction kActions[] = {rights::CodeAction::Add, rights::CodeAction::Edit,
+                                                       rights::CodeAction::Delete};
+    // The levels are the same for every code table.
+    return meets(level, rights::codeTable(1, kActions[static_cast<int>(b)]));
 }
 
 PickResult pickCode(int table, std::string& code) {

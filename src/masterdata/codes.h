@@ -21,15 +21,12 @@ class Table;
 
 namespace mp {
 
-// The rights digit of code table 1..6 (3, 4, 5, 6, 7, 8), 0 otherwise.
-int codeRightsDigit(int table);
-
 // OPEN of code table 1..6 from CDRV1, shared, key "code"; selected. False
 // after OPEN's message.
 bool openCodeTable(int table);
 
-// The picker's buttons, by the rights level of its table: Add from 3, Edit
-// from 4, Delete from 5; none when editing is not allowed.
+// The picker's buttons, by the rights level of its table as the rights table
+// names them (rights::codeTable); none when editing is not allowed.
 enum class CodeButton { Add, Edit, Delete };
 bool codeButtonEnabled(CodeButton b, int level, bool editingAllowed = true);
 

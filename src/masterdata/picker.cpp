@@ -56,7 +56,7 @@ CodePicker::CodePicker(PickerMode mode, int table, bool editingAllowed)
       m_codeText(kSearchTextWidth, ' '), m_freeText(kSearchTextWidth, ' ') {
     const TableDef* def = codeTable(table);
     m_alias = def ? def->alias : "";
-    m_level = userLevel(codeRightsDigit(table));
+    m_level = userLevel(rights::codeTableArea(table));
 }
 
 std::string CodePicker::title() const { return codeTableTitle(m_table); }

@@ -45,71 +45,71 @@ const char* const kNotReady = "ส่วนนี้ยังไม่พร้�
 
 const std::vector<ShellEntry>& menuEntries() {
     static const std::vector<ShellEntry> entries = {
-        {"บันทึกการทำงาน", "ส่วนบันทึกข้อมูลและสั่งการทำงาน", nullptr, 1, 1, Fn::Production, {}},
-        {"ทดสอบ", "ส่วนทดสอบการควบคุม", nullptr, 0, 0, Fn::DeviceTest, {}},
-        {"รายงาน", "ส่วนการทำรายงานต่างๆ", nullptr, 2, 1, Fn::Reports, {}},
-        {"ตารางรหัส", "ส่วนกำหนดรหัสข้อมูลต่างๆ", nullptr, 0, 0, Fn::Exit, {
-            {"รหัสบริษัท", "ส่วนกำหนดตารางรหัสบริษัท", nullptr, 3, 1, Fn::CodeCompany, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"รหัสวัตถุดิบ", "ส่วนกำหนดตารางรหัสวัตถุดิบ", nullptr, 4, 1, Fn::CodeRawMaterial, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"รหัสสูตรการผสม", "ส่วนกำหนดตารางรหัสสูตรการผสม", nullptr, 5, 1, Fn::CodeFormula, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"รหัสหน่วยนับ", "ส่วนกำหนดตารางรหัสหน่วยนับ", nullptr, 8, 1, Fn::CodeUnit, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"รหัสผู้ใช้โปรแกรม", "ส่วนกำหนดตารางรหัสผู้ใช้โปรแกรม", nullptr, 6, 1, Fn::CodeUser, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"รหัสรายงาน", "ส่วนกำหนดตารางรหัสรายงาน", nullptr, 7, 1, Fn::CodeReport, {}},
+        {"บันทึกการทำงาน", "ส่วนบันทึกข้อมูลและสั่งการทำงาน", nullptr, rights::kProductionScreen, Fn::Production, {}},
+        {"ทดสอบ", "ส่วนทดสอบการควบคุม", nullptr, rights::kNone, Fn::DeviceTest, {}},
+        {"รายงาน", "ส่วนการทำรายงานต่างๆ", nullptr, rights::kReports, Fn::Reports, {}},
+        {"ตารางรหัส", "ส่วนกำหนดรหัสข้อมูลต่างๆ", nullptr, rights::kNone, Fn::Exit, {
+            {"รหัสบริษัท", "ส่วนกำหนดตารางรหัสบริษัท", nullptr, rights::codeTable(1, rights::CodeAction::Open), Fn::CodeCompany, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"รหัสวัตถุดิบ", "ส่วนกำหนดตารางรหัสวัตถุดิบ", nullptr, rights::codeTable(2, rights::CodeAction::Open), Fn::CodeRawMaterial, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"รหัสสูตรการผสม", "ส่วนกำหนดตารางรหัสสูตรการผสม", nullptr, rights::codeTable(3, rights::CodeAction::Open), Fn::CodeFormula, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"รหัสหน่วยนับ", "ส่วนกำหนดตารางรหัสหน่วยนับ", nullptr, rights::codeTable(6, rights::CodeAction::Open), Fn::CodeUnit, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"รหัสผู้ใช้โปรแกรม", "ส่วนกำหนดตารางรหัสผู้ใช้โปรแกรม", nullptr, rights::codeTable(4, rights::CodeAction::Open), Fn::CodeUser, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"รหัสรายงาน", "ส่วนกำหนดตารางรหัสรายงาน", nullptr, rights::codeTable(5, rights::CodeAction::Open), Fn::CodeReport, {}},
         }},
-        {"จัดการแฟ้มข้อมูล", "ส่วนจัดการระบบแฟ้มข้อมูล", nullptr, 0, 0, Fn::Exit, {
-            {"บำรุงรักษาแฟ้มข้อมูล", "ส่วนบำรุงรักษาแฟ้มข้อมูล", nullptr, 9, 1, Fn::Reindex, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"ทำสำเนาข้อมูล", "ส่วนการทำสำเนาแฟ้มข้อมูล", nullptr, 0, 0, Fn::Exit, {
-                {"ข้อมูลการทำงาน", "ทำสำเนาแฟ้มข้อมูลบันทึกการทำงาน", nullptr, 10, 3, Fn::BackupProduction, {}},
-                {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-                {"สำเนาข้อมูลตารางรหัส", "ส่วนการทำสำเนาแฟ้มข้อมูลตารางรหัสต่างๆ", nullptr, 10, 3, Fn::BackupCodes, {}},
+        {"จัดการแฟ้มข้อมูล", "ส่วนจัดการระบบแฟ้มข้อมูล", nullptr, rights::kNone, Fn::Exit, {
+            {"บำรุงรักษาแฟ้มข้อมูล", "ส่วนบำรุงรักษาแฟ้มข้อมูล", nullptr, rights::kReindex, Fn::Reindex, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"ทำสำเนาข้อมูล", "ส่วนการทำสำเนาแฟ้มข้อมูล", nullptr, rights::kNone, Fn::Exit, {
+                {"ข้อมูลการทำงาน", "ทำสำเนาแฟ้มข้อมูลบันทึกการทำงาน", nullptr, rights::kBackup, Fn::BackupProduction, {}},
+                {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+                {"สำเนาข้อมูลตารางรหัส", "ส่วนการทำสำเนาแฟ้มข้อมูลตารางรหัสต่างๆ", nullptr, rights::kBackup, Fn::BackupCodes, {}},
             }},
-            {"ลบข้อมูลการทำงาน", "ทำการลบข้อมูลบันทึกการทำงาน", nullptr, 11, 3, Fn::Purge, {}},
-            {"อ่านข้อมูลกลับ", "ส่วนการอ่านข้อมูลการทำงานจากสำเนา", nullptr, 0, 0, Fn::Exit, {
-                {"อ่านข้อมูลการทำงาน", "ทำการอ่านข้อมูลบันทึกการทำงาน", nullptr, 12, 3, Fn::RestoreProduction, {}},
-                {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-                {"อ่านข้อมูลตารางรหัส", "ส่วนการอ่านแฟ้มข้อมูลตารางรหัสต่างๆ", nullptr, 12, 3, Fn::RestoreCodes, {}},
+            {"ลบข้อมูลการทำงาน", "ทำการลบข้อมูลบันทึกการทำงาน", nullptr, rights::kPurge, Fn::Purge, {}},
+            {"อ่านข้อมูลกลับ", "ส่วนการอ่านข้อมูลการทำงานจากสำเนา", nullptr, rights::kNone, Fn::Exit, {
+                {"อ่านข้อมูลการทำงาน", "ทำการอ่านข้อมูลบันทึกการทำงาน", nullptr, rights::kRestore, Fn::RestoreProduction, {}},
+                {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+                {"อ่านข้อมูลตารางรหัส", "ส่วนการอ่านแฟ้มข้อมูลตารางรหัสต่างๆ", nullptr, rights::kRestore, Fn::RestoreCodes, {}},
             }},
         }},
-        {"กำหนดค่าระบบ", "ส่วนการกำหนดและตั้งค่าตัวแปรต่างๆ", nullptr, 0, 0, Fn::Exit, {
-            {"วันที่/เวลา", "ส่วนกำหนดค่าวันที่และเวลาของระบบ", nullptr, 13, 1, Fn::DateTime, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"กำหนดค่าระบบ", "ส่วนกำหนดค่าตัวแปรของระบบ", nullptr, 14, 1, Fn::Settings, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"เครื่องพิมพ์", "ส่วนการตั้งค่าเครื่องพิมพ์", nullptr, 0, 0, Fn::Printer, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"อักษรรายงาน 1", "ส่วนกำหนดรูปแบบอักษรข้อมูลรายงาน", nullptr, 14, 1, Fn::Font1, {}},
-            {"อักษรรายงาน 2", "ส่วนกำหนดรูปแบบอักษรกลุ่มรายงาน", nullptr, 14, 1, Fn::Font2, {}},
-            {"อักษรรายงาน 3", "ส่วนกำหนดรูปแบบอักษรหัวรายงาน", nullptr, 14, 1, Fn::Font3, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"อักษรเอกสาร 1", "ส่วนกำหนดรูปแบบอักษรเอกสาร #1", nullptr, 14, 1, Fn::Font4, {}},
-            {"อักษรเอกสาร 2", "ส่วนกำหนดรูปแบบอักษรเอกสาร #2", nullptr, 14, 1, Fn::Font5, {}},
-            {"อักษรเอกสาร 3", "ส่วนกำหนดรูปแบบอักษรเอกสาร #3", nullptr, 14, 1, Fn::Font6, {}},
-            {"-", "", nullptr, 0, 0, Fn::Exit, {}},
-            {"NotePad", "ส่วนเรียกใช้ Text editor", nullptr, 0, 0, Fn::TextEditor, {}},
+        {"กำหนดค่าระบบ", "ส่วนการกำหนดและตั้งค่าตัวแปรต่างๆ", nullptr, rights::kNone, Fn::Exit, {
+            {"วันที่/เวลา", "ส่วนกำหนดค่าวันที่และเวลาของระบบ", nullptr, rights::kDateTime, Fn::DateTime, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"กำหนดค่าระบบ", "ส่วนกำหนดค่าตัวแปรของระบบ", nullptr, rights::kSettings, Fn::Settings, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"เครื่องพิมพ์", "ส่วนการตั้งค่าเครื่องพิมพ์", nullptr, rights::kNone, Fn::Printer, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"อักษรรายงาน 1", "ส่วนกำหนดรูปแบบอักษรข้อมูลรายงาน", nullptr, rights::kFonts, Fn::Font1, {}},
+            {"อักษรรายงาน 2", "ส่วนกำหนดรูปแบบอักษรกลุ่มรายงาน", nullptr, rights::kFonts, Fn::Font2, {}},
+            {"อักษรรายงาน 3", "ส่วนกำหนดรูปแบบอักษรหัวรายงาน", nullptr, rights::kFonts, Fn::Font3, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"อักษรเอกสาร 1", "ส่วนกำหนดรูปแบบอักษรเอกสาร #1", nullptr, rights::kFonts, Fn::Font4, {}},
+            {"อักษรเอกสาร 2", "ส่วนกำหนดรูปแบบอักษรเอกสาร #2", nullptr, rights::kFonts, Fn::Font5, {}},
+            {"อักษรเอกสาร 3", "ส่วนกำหนดรูปแบบอักษรเอกสาร #3", nullptr, rights::kFonts, Fn::Font6, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"NotePad", "ส่วนเรียกใช้ Text editor", nullptr, rights::kNone, Fn::TextEditor, {}},
         }},
-        {"ออกจากโปรแกรม", "เสร็จการทำงานและออกจากโปรแกรม", nullptr, 0, 0, Fn::Exit, {}},
+        {"ออกจากโปรแกรม", "เสร็จการทำงานและออกจากโปรแกรม", nullptr, rights::kNone, Fn::Exit, {}},
     };
     return entries;
 }
 
 const std::vector<ShellEntry>& buttonEntries() {
     static const std::vector<ShellEntry> entries = {
-        {"Process.bmp", "ส่วนบันทึกข้อมูลการทำงาน", "บันทึกการทำงาน", 1, 1, Fn::Production, {}},
-        {"Control.bmp", "ส่วนทดสอบการควบคุม", "ทดสอบ", 0, 0, Fn::DeviceTest, {}},
-        {"Report.bmp", "ส่วนจัดทำรายงานต่างๆ", "รายงาน", 2, 1, Fn::Reports, {}},
-        {"index.bmp", "ส่วนซ่อมบำรุงรักษาแฟ้มข้อมูล", "บำรุงรักษา", 9, 1, Fn::Reindex, {}},
-        {"clock.bmp", "ส่วนกำหนดวันที่และเวลาของระบบ", "ตั้งวันและเวลา", 13, 1, Fn::DateTime, {}},
-        {"varia.bmp", "ส่วนกำหนดค่าตัวแปรของระบบ", "ตั้งค่าตัวแปร", 14, 1, Fn::Settings, {}},
-        {"Calc.bmp", "เรียกใช้เครื่องคิดเลข", "เครื่องคิดเลข", 0, 0, Fn::Calculator, {}},
-        {"printer.bmp", "กำหนดและตั้งค่าเครื่องพิมพ์", "ตั้งค่าเครื่องพิมพ์", 0, 0, Fn::Printer, {}},
-        {"note.bmp", "เรียกใช้ Text Editor", "Notepad", 0, 0, Fn::TextEditor, {}},
-        {"exit.bmp", "เสร็จการทำงานและออกจากโปรแกรม", "ออกจากโปรแกรม", 0, 0, Fn::Exit, {}},
+        {"Process.bmp", "ส่วนบันทึกข้อมูลการทำงาน", "บันทึกการทำงาน", rights::kProductionScreen, Fn::Production, {}},
+        {"Control.bmp", "ส่วนทดสอบการควบคุม", "ทดสอบ", rights::kNone, Fn::DeviceTest, {}},
+        {"Report.bmp", "ส่วนจัดทำรายงานต่างๆ", "รายงาน", rights::kReports, Fn::Reports, {}},
+        {"index.bmp", "ส่วนซ่อมบำรุงรักษาแฟ้มข้อมูล", "บำรุงรักษา", rights::kReindex, Fn::Reindex, {}},
+        {"clock.bmp", "ส่วนกำหนดวันที่และเวลาของระบบ", "ตั้งวันและเวลา", rights::kDateTime, Fn::DateTime, {}},
+        {"varia.bmp", "ส่วนกำหนดค่าตัวแปรของระบบ", "ตั้งค่าตัวแปร", rights::kSettings, Fn::Settings, {}},
+        {"Calc.bmp", "เรียกใช้เครื่องคิดเลข", "เครื่องคิดเลข", rights::kNone, Fn::Calculator, {}},
+        {"printer.bmp", "กำหนดและตั้งค่าเครื่องพิมพ์", "ตั้งค่าเครื่องพิมพ์", rights::kNone, Fn::Printer, {}},
+        {"note.bmp", "เรียกใช้ Text Editor", "Notepad", rights::kNone, Fn::TextEditor, {}},
+        {"exit.bmp", "เสร็จการทำงานและออกจากโปรแกรม", "ออกจากโปรแกรม", rights::kNone, Fn::Exit, {}},
     };
     return entries;
 }
@@ -145,7 +145,7 @@ MainWindow::MainWindow(const QFont& font) : m_font(font) {
 void MainWindow::setFunction(Fn fn, std::function<void()> run) { m_functions[fn] = std::move(run); }
 
 void MainWindow::activate(const ShellEntry& entry) {
-    if (entry.area > 0 && !AUTHCHK(entry.area, entry.level)) return;
+    if (!AUTHCHK(entry.guard)) return;
     run(entry.fn, entry.message);
 }
 

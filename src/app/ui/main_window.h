@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/rights.h"
+
 class QLabel;
 class QAction;
 
@@ -23,13 +25,12 @@ enum class Fn {
 };
 
 // One entry of the menu or of the button bar: its texts (code page 874,
-// UTF-8 in the tables), its guard (area 0: none) and its function.
+// UTF-8 in the tables), its guard (rights::kNone: none) and its function.
 struct ShellEntry {
     const char* caption;   // menu caption, or the picture file of a button
     const char* message;   // shown in the message bar while pointed at
     const char* tooltip;   // buttons only
-    int area;
-    int level;
+    Requirement guard;
     Fn fn;
     std::vector<ShellEntry> children;  // a submenu; a caption of "-" is a separator line
 };

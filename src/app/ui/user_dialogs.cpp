@@ -105,11 +105,12 @@ void runRightsDialog(QWidget* parent, const QFont& font) {
     std::string rights = currentUserRights();  // foreign characters already "0"
     KitDialog dlg(parent, userTitle(" : "), 680, 360, font);
     KitDialog* d = &dlg;
-    for (int area = 1; area <= kRightsAreas; ++area) {
+    for (Area a : allAreas()) {
+        const int area = areaPosition(a);
         bool left = area <= 7;
         int row = 5 + 20 * ((area - 1) % 7);
         std::string id = "r" + std::to_string(area);
-        fitToWidth(dlg.addLabel(label(row, left ? 10 : 180, areaCaption(area), 130, 18)));
+        fitToWidth(dlg.addLabel(label(row, left ? 10 : 180, areaCaption(a), 130, 18)));
         dlg.addControl(entry(row, left ? 140 : 310, 12, 18, rights.substr(area - 1, 1), "9")
                            .named(id)
                            .validatedBy([d, id, &font] {
@@ -121,7 +122,7 @@ void runRightsDialog(QWidget* parent, const QFont& font) {
     dlg.addControls(saveAndCancel(155, 110, 210, [d] { d->accept(); }));
     dlg.entry("r1")->setFocus();
     if (dlg.exec() != QDialog::Accepted) return;
-    for (int area = 1; area <= kRightsAreas; ++area) rights[area - 1] = dlg.value("r" + std::to_string(area))[0];
+    for (int area = 1; area <= kAreaCount; ++area) rights[area - 1] = dlg.value("r" + std::to_string(area))[0];
     setRights(rights);
 }
 

@@ -91,7 +91,7 @@ TEST_F(UserDialogs, PasswordBlankEntryAndCancel) {
 TEST_F(UserDialogs, RightsEditorNormalisesAndAppliesOwnRightsAtOnce) {
     addUser("MIX", "Mixed rights", "333333", "9A6123x5666666" + std::string(10, 'Z') + "45");
     ASSERT_TRUE(USERCHK("MIX", "333333"));
-    EXPECT_TRUE(AUTHCHK(14, 1));
+    EXPECT_TRUE(AUTHCHK(rights::kSettings));
     standOn("MIX");
     QString shown, legend;
     testing::whenModal([&](QWidget* w) {
@@ -117,7 +117,7 @@ TEST_F(UserDialogs, RightsEditorNormalisesAndAppliesOwnRightsAtOnce) {
     EXPECT_EQ(stored("MIX", "TRUSTEE"), expected);
     EXPECT_EQ(settings().CTRUSTEE, expected);
     testing::whenModal([](QWidget* box) { testing::clickButton(box, QString::fromUtf8(kBoxOk)); });
-    EXPECT_FALSE(AUTHCHK(14, 1));  // the settings are closed to the user at once
+    EXPECT_FALSE(AUTHCHK(rights::kSettings));  // the settings are closed to the user at once
 }
 
 // Another user's rights are stored but the logged-in user's stay; cancel stores nothing.

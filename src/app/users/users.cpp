@@ -62,12 +62,6 @@ PasswordChange told(PasswordChange outcome, int tone, const char* text) {
 
 bool isLevelDigit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '6'; }
 
-int rightsLevel(std::string_view rights, int area) {
-    if (area < 1 || static_cast<size_t>(area) > rights.size()) return 0;
-    char c = rights[static_cast<size_t>(area) - 1];
-    return c >= '0' && c <= '6' ? c - '0' : 0;
-}
-
 std::string editableRights(std::string_view stored) {
     std::string r(stored.substr(0, kRightsWidth));
     r.resize(kRightsWidth, ' ');
@@ -76,14 +70,14 @@ std::string editableRights(std::string_view stored) {
     return r;
 }
 
-std::string areaCaption(int area) {
-    static const char* const captions[kRightsAreas] = {
+std::string areaCaption(Area area) {
+    static const char* const captions[kAreaCount] = {
         "บันทึกข้อมูลการทำงาน", "การทำรายงานต่างๆ",       "ตารางรหัสบริษัท",      "ตารางรหัสวัตถุดิบ",
         "ตารางรหัสสูตรผสม",     "ตารางรหัสผู้ใช้งาน",      "ตารางรหัสรายงาน",     "ตารางรหัสหน่วยนับ",
         "การบำรุงรักษาแฟ้มข้อมูล", "การทำสำเนาแฟ้มข้อมูล", "การสั่งลบข้อมูลการทำงาน", "การอ่านข้อมูลจากสำเนา",
         "ตั้งค่าวันที่และเวลา",    "กำหนดค่าตัวแปรของระบบ"};
-    if (area < 1 || area > kRightsAreas) return "";
-    return T(captions[area - 1]);
+    if (area == Area::None) return "";
+    return T(captions[areaPosition(area) - 1]);
 }
 
 std::vector<std::string> levelLegend() {
@@ -142,11 +136,13 @@ bool USERCHK(const std::string& code, const std::string& password) {
     return match;
 }
 
-int userLevel(int area) { return rightsLevel(settings().CTRUSTEE, area); }
+int userLevel(Area area) { return levelIn(settings().CTRUSTEE, area); }
 
-bool AUTHCHK(int area, int level) {
+bool userHolds(Requirement need) { return meets(userLevel(need.area), need); }
+
+bool AUTHCHK(Requirement need) {
     MP_CALL_LEVEL("AUTHCHK");
-    if (level <= userLevel(area)) return true;
+    if (meets(userLevel(need.area), need)) return true;
     operatorUi().alert(T("คุณไม่มีอำนาจที่จะใช้คำสั่งนี้"), T("  ส่วนการกำหนดอำนาจ"));
     return false;
 }

@@ -10,22 +10,19 @@
 #include <string_view>
 #include <vector>
 
-namespace mp {
+#include "settings/rights.h"
 
-constexpr int kRightsAreas = 14;  // positions of the rights string in use
+namespace mp {
 
 // ---- the rights string ----------------------------------------------------
 
 // TRUSCHK without its dialog: true for one character "0" to "6".
 bool isLevelDigit(std::string_view c);
-// The level of `area` (from 1) in a rights string: 0 for a missing position
-// and for any character that is not "0" to "6".
-int rightsLevel(std::string_view rights, int area);
 // The 42 characters the rights editor starts from: the stored text filled
 // with blanks to 42, every character that is not "0" to "6" made "0".
 std::string editableRights(std::string_view stored);
-// Caption of area 1..14 in the rights editor ("" otherwise).
-std::string areaCaption(int area);
+// Caption of an area in the rights editor ("" for None).
+std::string areaCaption(Area area);
 // The seven legend texts of the levels, "0 = ไม่มีอำนาจ" to "6 = อำนาจเต็มที่".
 std::vector<std::string> levelLegend();
 std::string levelLegendTitle();  // "  การกำหนดระดับอำนาจ"
@@ -44,11 +41,14 @@ bool TRUSCHK(std::string_view c);
 bool USERCHK(const std::string& code, const std::string& password);
 
 // The logged-in user's level of `area` (from CTRUSTEE).
-int userLevel(int area);
-// AUTHCHK: true when the logged-in user's level of `area` is at least
-// `level`; otherwise "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้" (title "  ส่วนการกำหนดอำนาจ")
+int userLevel(Area area);
+// AUTHCHK: true when the logged-in user's level of the requirement's area is
+// at least its level; otherwise "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้" (title "  ส่วนการกำหนดอำนาจ")
 // is shown and the answer is false. Level 0 always passes.
-bool AUTHCHK(int area, int level);
+bool AUTHCHK(Requirement need);
+// Whether the logged-in user meets `need`, without a message (for buttons
+// that are shown or hidden by the rights).
+bool userHolds(Requirement need);
 
 // ---- the user record: password and rights ----------------------------------
 // These act on the current record of USERLIST, which must be open and

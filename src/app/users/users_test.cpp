@@ -104,7 +104,7 @@ TEST_F(Users, RightsLevelsCountMissingAndForeignCharactersAsZero) {
     for (const Case& c : cases) {
         std::string pw = std::string(c.code) == "ADMIN" ? "ADMIN" : std::string(c.code) == "OPER" ? "" : "PW";
         ASSERT_TRUE(USERCHK(c.code, pw));
-        EXPECT_EQ(c.level, userLevel(c.area)) << c.code << " area " << c.area;
+        EXPECT_EQ(c.level, userLevel(static_cast<Area>(c.area))) << c.code << " area " << c.area;
     }
     EXPECT_EQ("0000000000000000000000000000000000000000", editableRights("").substr(0, 40));
     EXPECT_EQ(std::string("600060") + std::string(36, '0'), editableRights("6x9-6 "));
@@ -112,11 +112,11 @@ TEST_F(Users, RightsLevelsCountMissingAndForeignCharactersAsZero) {
 
 TEST_F(Users, AuthchkRefusesBelowTheLevelWithItsMessage) {
     ASSERT_TRUE(USERCHK("OPER", ""));
-    EXPECT_TRUE(AUTHCHK(1, 1));
-    EXPECT_TRUE(AUTHCHK(9, 0));  // level 0 always admits
+    EXPECT_TRUE(AUTHCHK(rights::kProductionScreen));
+    EXPECT_TRUE(AUTHCHK({Area::FileMaintenance, Level::None}));  // level 0 always admits
     EXPECT_TRUE(m_operator.calls.empty());
-    EXPECT_FALSE(AUTHCHK(1, 2));
-    EXPECT_FALSE(AUTHCHK(9, 1));
+    EXPECT_FALSE(AUTHCHK(rights::kMix));
+    EXPECT_FALSE(AUTHCHK(rights::kReindex));
     ASSERT_EQ(2u, m_operator.calls.size());
     EXPECT_EQ(T("คุณไม่มีอำนาจที่จะใช้คำสั่งนี้"), m_operator.calls[0].text);
     EXPECT_EQ(T("  ส่วนการกำหนดอำนาจ"), m_operator.calls[0].title);
@@ -177,7 +177,7 @@ TEST_F(Users, RightsEditorStoresFortyTwoLevelsAndOwnRightsApplyAtOnce) {
     EXPECT_EQ(std::string("120060") + std::string(36, '0'), stored("ODD", "TRUSTEE"));
     EXPECT_EQ(std::string(42, '6'), settings().CTRUSTEE);  // another user: no change here
 
-    ASSERT_TRUE(AUTHCHK(14, 1));
+    ASSERT_TRUE(AUTHCHK(rights::kSettings));
     ASSERT_TRUE(openUsers());
     ASSERT_TRUE(findUser("ADMIN"));
     ASSERT_TRUE(setRights("6666666666666a0"));  // area 14 to level 0, area 15 foreign
@@ -185,7 +185,7 @@ TEST_F(Users, RightsEditorStoresFortyTwoLevelsAndOwnRightsApplyAtOnce) {
     const std::string expected = std::string(13, '6') + "00" + std::string(27, '6');
     EXPECT_EQ(expected, settings().CTRUSTEE);
     EXPECT_EQ(expected, stored("ADMIN", "TRUSTEE"));
-    EXPECT_FALSE(AUTHCHK(14, 1));  // without a new login
+    EXPECT_FALSE(AUTHCHK(rights::kSettings));  // without a new login
 }
 
 }  // namespace

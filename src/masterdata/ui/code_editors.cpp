@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kUserTable = 4;
 constexpr int kFormulaTable = 3;
-constexpr int kFullRights = 6;
 constexpr int kEntryHeight = 18;  // rows stand 20 apart
 constexpr const char* kSaveTip = "บันทึกข้อมูลนี้";
 constexpr const char* kCancelTip = "ยกเลิกการทำงาน";
@@ -189,7 +188,7 @@ void addLabel(KitDialog& dlg, int row, int col, int width, const std::string& te
 // rights dialogs for that record.
 void addUserButtons(EditorDialog& dlg, const QFont& font, const Member& m) {
     CodeEditor& ed = dlg.editor();
-    if (ed.isNew() || userLevel(codeRightsDigit(kUserTable)) < kFullRights) {
+    if (ed.isNew() || !userHolds(rights::kUserPasswordAndRights)) {
         dlg.addControls({dlg.saveButton(m.buttonRow, m.saveCol), EditorDialog::cancelButton(m.buttonRow, m.cancelCol)});
         return;
     }
