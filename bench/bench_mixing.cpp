@@ -1,14 +1,24 @@
 // The mixing run's tick on the plant simulator, in process on the virtual
-// clock: eight healthy indicators, a line of several batches.
+// clock, with the bytes taking their time on the wire at the configured rate
+// (CCPORT, 9600 baud by default: each command and its answer delay the answer
+// by their bytes x 10 bits / baud, on top of the indicator's 10 ms).
 //   bench_mixing [batches]
-// Prints the processor time per tick (all of it, and the program's own part
-// without the simulated port and plant), the line time the serial exchanges
-// of a tick take (the simulator answers after its answer delay, 10 ms), and
-// the share of a run's time spent outside the serial exchanges.
+// Prints what an operator and a plant feel:
+//  - the program's own processor time per tick (the simulated port and plant
+//    excluded);
+//  - the wire time per tick with eight healthy indicators (the serial
+//    exchanges of a tick, answer delays included);
+//  - the tick period the plant sees: CTIMER plus the tick's own duration;
+//  - the longest freeze one silent indicator causes (the longest tick while
+//    it is silent: the display cannot repaint during it when ticks run on the
+//    window's thread);
+//  - the clean-up's time with one dead indicator (stop pressed until the
+//    outputs are off).
 
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,25 +84,89 @@ private:
     VirtualDayClock& m_clock;
 };
 
-void makeLine(int batches) {
+const char* kOrder = "BENCHORDER00000000000001";
+
+void makeFormula() {
     FieldValues f = {{"CODE", "B8"}, {"NAME", "BENCH"}, {"CAPACITY", 4000.0}, {"TIME", 5.0}, {"DISCHARGE", 3.0}};
-    FieldValues d = {{"INDENT", "BENCHORDER00000000000001"}, {"INDENT2", "BENCHLINE000000000000001"},
-                     {"FORMULA", "B8"}, {"STAT", " "}};
     for (int n = 1; n <= 8; ++n) {
         const std::string k = std::to_string(n);
         f.insert(f.end(), {{"BIG" + k, 60.0}, {"FAST" + k, 20.0}, {"SLOW" + k, 0.6}, {"AGG" + k, "M" + k}});
-        d.emplace_back("AGG" + k, "M" + k);
     }
     appendRecord("FORMULA", f);
+}
+
+// A planned line of `batches` batches with all eight slots; DETAIL stands on it.
+void makeLine(int line, int batches) {
+    const std::string key2 = "BENCHLINE" + ZERO(line, 15);
+    FieldValues d = {{"INDENT", kOrder}, {"INDENT2", key2}, {"FORMULA", "B8"}, {"STAT", " "}};
+    for (int n = 1; n <= 8; ++n) d.emplace_back("AGG" + std::to_string(n), "M" + std::to_string(n));
     appendRecord("DETAIL", d);
+    const uint32_t detailRecord = workAreas().table("DETAIL")->recNo();
     for (int b = 1; b <= batches; ++b) {
-        FieldValues r = {{"INDENT", "BENCHORDER00000000000001"}, {"INDENT2", "BENCHLINE000000000000001"},
-                         {"ITEM", ZERO(b, 4)}, {"STAT", "0"}};
+        FieldValues r = {{"INDENT", kOrder}, {"INDENT2", key2}, {"ITEM", ZERO(b, 4)}, {"STAT", "0"}};
         for (int n = 1; n <= 8; ++n) r.emplace_back("TARGET" + std::to_string(n), 100.0 + 25 * n);
         appendRecord("BATCHING", r);
     }
     workAreas().select("DETAIL");
-    workAreas().current()->goTop();
+    workAreas().current()->goTo(detailRecord);
+}
+
+// The line time each tick took, the timer's pause not counted.
+struct TickTimes {
+    long ticks = 0;
+    double total = 0, longest = 0;
+    void add(double seconds) {
+        ++ticks;
+        total += seconds;
+        longest = std::max(longest, seconds);
+    }
+};
+
+struct Bench {
+    VirtualDayClock clock;
+    sim::PlantModel plant;
+    PortMeter meter;
+    double period = 0.1;
+    double now() const { return sim::lineTimeOf(clock); }
+};
+
+// Runs the line DETAIL stands on to its end, timing each tick.
+bool runHealthy(Bench& b, TickTimes& times, double& cpu) {
+    MixingRun run;
+    if (run.setUp() != RunStart::Running) return false;
+    b.meter = {};
+    double mark = b.now();
+    const double cpu0 = cpuNow();
+    TickLoop(b.clock, b.period).run(run, {}, [&] {
+        times.add(b.now() - mark - b.period);
+        mark = b.now();
+    });
+    cpu = cpuNow() - cpu0;
+    const bool finished = run.finished();
+    run.cleanUp();
+    return finished;
+}
+
+// One indicator goes silent in the middle of a run: the longest tick while it
+// is; then the stop button with it still dead: the clean-up's time.
+bool runWithSilentIndicator(Bench& b, TickTimes& silentTimes, double& cleanUpSeconds) {
+    MixingRun run;
+    if (run.setUp() != RunStart::Running) return false;
+    sim::Fault silent;
+    silent.silent = true;
+    long ticks = 0;
+    double mark = b.now();
+    TickLoop(b.clock, b.period).run(run, [&] { return ticks >= 600; }, [&] {
+        ++ticks;
+        if (ticks > 300) silentTimes.add(b.now() - mark - b.period);
+        if (ticks == 300) b.plant.setIndicatorFault(4, silent);
+        mark = b.now();
+    });
+    const double t0 = b.now();
+    run.cleanUp();
+    cleanUpSeconds = b.now() - t0;
+    b.plant.setIndicatorFault(4, {});
+    return true;
 }
 
 }  // namespace
@@ -114,44 +188,47 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const char* alias : {"FORMULA", "DETAIL", "BATCHING"}) openTable(*findTable(alias));
-    makeLine(batches);
+    makeFormula();
 
-    VirtualDayClock clock;
-    setDayClock(&clock);
+    Bench b;
+    setDayClock(&b.clock);
     sim::PlantConfig config;
     config.addresses = "012345678";
-    sim::PlantModel plant(config);
-    PortMeter meter;
+    config.byteTime = true;
+    b.plant = sim::PlantModel(config);
     ScopedSerialPortFactory ports([&]() -> std::unique_ptr<SerialPort> {
-        return std::make_unique<MeteredPort>(std::make_unique<sim::SimulatedSerialPort>(plant, clock), meter, clock);
+        return std::make_unique<MeteredPort>(std::make_unique<sim::SimulatedSerialPort>(b.plant, b.clock), b.meter,
+                                             b.clock);
     });
+    b.period = tickPeriodSeconds();
+    const long baud = parseLineSettings("COM" + settings().CCPORT.substr(0, 12)).value_or(LineSettings{}).baud;
 
-    MixingRun run;
-    if (run.setUp() != RunStart::Running) {
-        std::fprintf(stderr, "bench_mixing: the run did not start\n");
-        return 1;
-    }
-    const double period = tickPeriodSeconds();
-    const double cpu0 = cpuNow(), line0 = sim::lineTimeOf(clock);
-    meter = {};
-    const long ticks = TickLoop(clock, period).run(run);
-    const double cpu = cpuNow() - cpu0, line = sim::lineTimeOf(clock) - line0;
-    const bool finished = run.finished();
-    run.cleanUp();
+    makeLine(1, batches);
+    TickTimes healthy;
+    double cpu = 0;
+    const bool finished = runHealthy(b, healthy, cpu);
+    const PortMeter wire = b.meter;
+    makeLine(2, batches);
+    TickTimes silent;
+    double cleanUp = 0;
+    const bool stopped = runWithSilentIndicator(b, silent, cleanUp);
     workAreas().closeAll();
     setDayClock(nullptr);
     std::filesystem::remove_all(dir);
+    if (!finished || !stopped || healthy.ticks == 0 || silent.ticks == 0) {
+        std::fprintf(stderr, "bench_mixing: the runs did not go as planned\n");
+        return 1;
+    }
 
-    const double own = cpu - meter.cpu;
-    std::printf("run of %d batches, 8 indicators: %s after %ld ticks, %.0f s of plant time\n", batches,
-                finished ? "finished" : "NOT finished", ticks, line);
-    std::printf("processor time per tick: %.1f us in all, %.1f us of it the program's own (port and plant model excluded)\n",
-                1e6 * cpu / ticks, 1e6 * own / ticks);
-    std::printf("serial exchanges: %.1f per tick, %.1f ms of line time per tick\n", double(meter.exchanges) / ticks,
-                1e3 * meter.line / ticks);
-    std::printf("share of a tick's working time outside the serial exchanges: %.3f %%\n",
-                100 * own / (own + meter.line));
-    std::printf("share of the whole run outside the exchanges (timer waits included): %.1f %%, of which processing %.3f %%\n",
-                100 * (line - meter.line) / line, 100 * own / line);
-    return finished ? 0 : 1;
+    const double own = cpu - wire.cpu;
+    std::printf("run of %d batches, 8 indicators at %ld baud: %ld ticks\n", batches, baud, healthy.ticks);
+    std::printf("program processor time per tick (port and plant model excluded): %.1f us\n", 1e6 * own / healthy.ticks);
+    std::printf("serial exchanges per tick: %.1f; wire time per tick: %.1f ms (longest tick %.1f ms)\n",
+                double(wire.exchanges) / healthy.ticks, 1e3 * wire.line / healthy.ticks, 1e3 * healthy.longest);
+    std::printf("tick period the plant sees with CTIMER %.0f ms: %.1f ms on average\n", 1e3 * b.period,
+                1e3 * (b.period + healthy.total / healthy.ticks));
+    std::printf("longest freeze with one silent indicator: %.2f s (a tick; %.2f s on average while it is silent)\n",
+                silent.longest, silent.total / silent.ticks);
+    std::printf("clean-up with one dead indicator (stop to outputs off): %.2f s\n", cleanUp);
+    return 0;
 }

@@ -100,6 +100,7 @@ bool readPlant(const IniFile& ini, PlantConfig& c, std::string* error) {
     if (mode != "up" && mode != "out") return fail(error, "[Plant] Mode is up or out");
     c.weighOut = mode == "out";
     c.bagPresent = ini.get(s, "Bag", c.bagPresent ? "1" : "0") != "0";
+    c.byteTime = ini.get(s, "ByteTime", c.byteTime ? "1" : "0") != "0";
     return true;
 }
 

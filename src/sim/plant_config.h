@@ -58,10 +58,13 @@ struct PlantConfig {
     Fault boardFault;
     std::array<MixerConfig, 2> mixers;
     bool bagPresent = true;              // input 5
+    // Bytes take their time on the line: a command and its answer delay the
+    // answer by their bytes x 10 bits / the baud rate the port is set to.
+    bool byteTime = false;
 };
 
 // Reads a configuration file (INI form) over `config`. Sections: "Plant"
-// (Addresses, Factor, Mode=up|out, Speed, AnswerDelay, Bag=1|0), "Indicator"
+// (Addresses, Factor, Mode=up|out, Speed, AnswerDelay, Bag=1|0, ByteTime=1|0), "Indicator"
 // (keys for every indicator), "Indicator<address>" (one indicator: LargeRate,
 // MediumRate, SmallRate, InFlight, Settle, DischargeRate, StartWeight,
 // RefillBelow, Fault), "Board" (Fault), "Mixer1", "Mixer2" (DischargeDelay,

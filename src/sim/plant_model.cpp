@@ -181,7 +181,18 @@ std::vector<std::pair<int, char>> PlantModel::takeHeard() {
     return heard;
 }
 
+std::vector<std::pair<int, double>> PlantModel::takeDischarges() {
+    std::vector<std::pair<int, double>> d;
+    d.swap(m_discharges);
+    return d;
+}
+
+void PlantModel::emptyMixers() {
+    for (Mixer& m : m_mixers) m.loaded = false;
+}
+
 void PlantModel::handleFrame(const std::string& frame, double lineTime) {
+    m_frameBytes = frame.size();
     int address = static_cast<unsigned char>(frame[1]);
     if (m_heard.size() < 10000) m_heard.emplace_back(address, frame[2]);
     if (frame[2] == 'W') {
@@ -217,10 +228,14 @@ void PlantModel::indicatorCommand(int address, const std::string& frame, double 
             break;
         }
         case 'Z': h.zero = h.gross; break;
-        case 'O':
+        case 'O': {
+            const bool was = h.discharging;
             h.discharging = frame.find('1', 3) < 11 && h.gross > 0;
+            if (h.discharging && !was && m_discharges.size() < 100000)
+                m_discharges.emplace_back(address, shownCounts(h) / m_config.factor);
             if (!h.discharging) h.stillSince = std::max(h.stillSince, m_plantTime);
             break;
+        }
         default: break;  // 'R', 'F', 'S': answered, nothing else
     }
     schedule(indicatorAnswer(address, frame[2]), m_config.indicators[address].fault, lineTime);
@@ -305,6 +320,7 @@ void PlantModel::schedule(std::string answer, const Fault& fault, double lineTim
     }
     if (fault.extra > 0) answer += STX + std::string(static_cast<size_t>(fault.extra - 1), 'X');
     double due = lineTime + m_config.answerDelay + fault.late;
+    if (m_config.byteTime && m_baud > 0) due += static_cast<double>(m_frameBytes + answer.size()) * 10.0 / m_baud;
     size_t pieces = static_cast<size_t>(std::max(1, fault.pieces));
     size_t size = (answer.size() + pieces - 1) / pieces;
     for (size_t i = 0, at = 0; at < answer.size(); ++i, at += size) {

@@ -64,6 +64,15 @@ public:
     long framesReceived(int address) const;   // indicator frames heard
     long boardFramesReceived() const { return m_boardFrames; }
     bool hasIndicator(int address) const;
+    // The line's rate, for the byte time of commands and answers (with
+    // byteTime in the configuration); 0 leaves bytes without time.
+    void setLineBaud(long baud) { m_baud = baud; }
+    // Discharges begun since the last call: (address, kilograms in the
+    // hopper when it opened), in order.
+    std::vector<std::pair<int, double>> takeDischarges();
+    // The plant's operator empties both mixers by hand (after a program that
+    // died left a batch in them): they are ready again.
+    void emptyMixers();
     // Every byte heard from the program since the model was made (the last
     // megabyte of them), as it came.
     const std::string& bytesHeard() const { return m_bytesHeard; }
@@ -118,6 +127,9 @@ private:
     std::vector<std::pair<int, char>> m_heard;
     std::string m_rx;
     std::string m_bytesHeard;
+    std::vector<std::pair<int, double>> m_discharges;
+    long m_baud = 0;
+    size_t m_frameBytes = 0;  // the command being answered
     double m_rxSince = 0;
     std::deque<std::pair<double, std::string>> m_tx;  // due time, bytes; in due order
 };

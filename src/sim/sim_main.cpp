@@ -1,9 +1,13 @@
 // mixplant-sim: the plant simulator on a pseudo-terminal.
 //
-//   mixplant-sim --link PATH [--speed FACTOR] [--config FILE] [--fault DEVICE:FAULT]... [--trace]
+//   mixplant-sim --link PATH [--speed FACTOR] [--config FILE] [--fault DEVICE:FAULT]... [--trace] [--events]
 //
 // With --trace every frame heard is printed as "frame AA L" (address in two
-// hex digits, command letter), for training and for tests.
+// hex digits, command letter), for training and for tests. With --events
+// every discharge of a weigh hopper is printed as "discharge AA KG" (the
+// weight in the hopper when it opened). SIGUSR1 is the plant's operator
+// emptying both mixers by hand (after a program that died left a batch in
+// them).
 //
 // Creates a pseudo-terminal, makes PATH a symbolic link to its port side,
 // prints "ready PATH" and answers the program's frames until it is
@@ -36,11 +40,12 @@ struct Options {
     double speed = 0;  // 0: from the configuration
     std::vector<std::string> faults;
     bool trace = false;
+    bool events = false;
 };
 
 int usage(const char* why) {
     std::fprintf(stderr, "mixplant-sim: %s\n"
-                         "usage: mixplant-sim --link PATH [--speed FACTOR] [--config FILE] [--fault DEVICE:FAULT]... [--trace]\n"
+                         "usage: mixplant-sim --link PATH [--speed FACTOR] [--config FILE] [--fault DEVICE:FAULT]... [--trace] [--events]\n"
                          "  DEVICE: an indicator address digit or \"board\"\n"
                          "  FAULT:  silent | late=S | pieces=N,gap=S | corrupt | short | extra=N | none\n",
                  why);
@@ -50,6 +55,10 @@ int usage(const char* why) {
 bool parseArgs(int argc, char** argv, Options& o, std::string& why) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--events") {
+            o.events = true;
+            continue;
+        }
         if (a == "--trace") {
             o.trace = true;
             continue;
@@ -97,6 +106,15 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
+volatile sig_atomic_t g_emptyMixers = 0;
+void onEmptyMixers(int) { g_emptyMixers = 1; }
+
+// Prints the discharges begun since the last call: "discharge AA KG".
+void printDischarges(mp::sim::PlantModel& plant) {
+    for (const auto& d : plant.takeDischarges()) std::printf("discharge %02X %.1f\n", d.first, d.second);
+    std::fflush(stdout);
+}
+
 // Prints the frames the plant has heard since the last call.
 void traceFrames(mp::sim::PlantModel& plant) {
     for (const auto& f : plant.takeHeard()) std::printf("frame %02X %c\n", f.first, f.second);
@@ -105,9 +123,14 @@ void traceFrames(mp::sim::PlantModel& plant) {
 
 // Answers frames until a signal arrives. Waits in poll() for the next frame
 // or the next answer due, so an idle simulator uses no processor time.
-void serve(int master, mp::sim::PlantModel& plant, bool trace) {
+void serve(int master, mp::sim::PlantModel& plant, bool trace, bool events) {
     char buf[1024];
     while (!g_stop) {
+        if (g_emptyMixers) {
+            g_emptyMixers = 0;
+            plant.emptyMixers();
+            if (events) std::printf("mixers emptied\n");
+        }
         double now = steadySeconds();
         plant.advanceTo(now);
         std::string due = plant.takeDue(now);
@@ -122,6 +145,7 @@ void serve(int master, mp::sim::PlantModel& plant, bool trace) {
             if (n > 0) {
                 plant.receive(std::string_view(buf, static_cast<size_t>(n)), steadySeconds());
                 if (trace) traceFrames(plant);
+                if (events) printDischarges(plant);
             }
         }
     }
@@ -158,7 +182,10 @@ int main(int argc, char** argv) {
     mp::sim::PlantModel plant(config);
     std::printf("ready %s\n", o.link.c_str());
     std::fflush(stdout);
-    serve(pty.masterFd(), plant, o.trace);
+    struct sigaction su {};
+    su.sa_handler = onEmptyMixers;
+    sigaction(SIGUSR1, &su, nullptr);
+    serve(pty.masterFd(), plant, o.trace, o.events);
     ::unlink(o.link.c_str());
     return 0;
 }

@@ -30,6 +30,7 @@ bool SimulatedSerialPort::open(const std::string& deviceName) {
 
 bool SimulatedSerialPort::configure(const LineSettings& settings) {
     m_settings = settings;
+    m_model.setLineBaud(settings.baud);
     return m_open;
 }
 
