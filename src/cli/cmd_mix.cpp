@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "batching/mixing_run.h"
@@ -147,7 +148,15 @@ int runMix(Context& ctx) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     TerminalRunDisplay display(stopAfter);
-    const RunStart start = MIXPROC(display);
+    RunStart start;
+    try {
+        start = MIXPROC(display);
+    } catch (const std::exception& e) {
+        // The run's clean-up has run while the exception left it.
+        err(std::string("mixplant-cli: mix: ") + e.what() + "; the set-points and outputs were cleared\n");
+        closeProductionTables();
+        return 1;
+    }
     closeProductionTables();
     return start == RunStart::Running && !display.storeFailed() ? 0 : 1;
 }
