@@ -315,7 +315,10 @@ void MixingRun::closeSlotBatch(int n, double delivered, double error) {
         storeFailure("slot " + std::to_string(n) + ": compensation not stored", "FORMULA");
         return;
     }
-    if (b == r.NBATTOT && textOf(table("DETAIL"), "STAT") != "2") {
+    // The line is finished when the last slot of the run has recorded the
+    // last batch: finished earlier, a stop or a crash before the others had
+    // discharged would leave their material unrecorded and the line refused.
+    if (b == r.NBATTOT && r.allSlotsAtLeast({r.NBATTOT, 0}) && textOf(table("DETAIL"), "STAT") != "2") {
         if (!finishLine()) {
             storeFailure("the line's finish not stored", "DETAIL");
             return;

@@ -732,20 +732,28 @@ TEST_F(MixingRunTest, CleanUpTriesASilentIndicatorEightTimesThenClearsTheBoard) 
     EXPECT_FALSE(serialLine().isOpen());
 }
 
-// The first slot to record the last batch finishes the line; stopping then
-// leaves it finished though the slot that discharges later has not recorded.
-TEST_F(MixingRunTest, FirstSlotToFinishTheLastBatchFinishesTheLine) {
+// The line is finished by the last slot to record the last batch. Stopped
+// before slot 3 (which discharges later) has recorded it, the line is not
+// finished, and the resumed run has slot 3 deliver it and finishes the line.
+TEST_F(MixingRunTest, LastSlotToFinishTheLastBatchFinishesTheLine) {
     Recipe r;
     r.slots[3].feed = 20;  // slot 3 discharges 20 s after the others
     standardLine(1, r);
     ASSERT_EQ(start(), RunStart::Running);
-    ASSERT_TRUE(tickUntil([&] { return lineStat() == "2"; }));
+    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMBATCH == 1 && state().slot(2).CMBATCH == 1; }));
     EXPECT_EQ(state().slot(3).CMBATCH, 0);
+    EXPECT_EQ(lineStat(), " ");
     run->stop();
     run->cleanUp();
-    EXPECT_EQ(lineStat(), "2");
-    EXPECT_GT(batchValue(1, "ACTUAL1") + batchValue(1, "ACTUAL2"), 0);  // the slot that finished it
+    EXPECT_GT(batchValue(1, "ACTUAL1") + batchValue(1, "ACTUAL2"), 0);
     EXPECT_EQ(batchValue(1, "ACTUAL3"), 0);
+    plant.setContents(3, 0);  // the plant's operator empties the hopper the stop left full
+    workAreas().table("DETAIL")->goTop();
+    ASSERT_EQ(start(), RunStart::Running);
+    EXPECT_EQ(state().slot(3).CMBATCH, 0);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(lineStat(), "2");
+    EXPECT_NEAR(batchValue(1, "ACTUAL3"), 200, inFlightError());
     workAreas().table("DETAIL")->goTop();
     EXPECT_EQ(start(), RunStart::LineFinished);
 }
