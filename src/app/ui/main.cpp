@@ -13,6 +13,7 @@
 #include "devices/ui/device_test_dialog.h"
 #include "errors/errorsys.h"
 #include "errors/ui/qt_error_dialog.h"
+#include "maintenance/ui/maintenance_dialogs.h"
 #include "masterdata/ui/code_screens.h"
 #include "platform/qtkit/fonts.h"
 #include "platform/qtkit/messages.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         mp::MainWindow window(font0);
         window.setFunction(mp::Fn::DeviceTest, [&window, &font0] { mp::runDeviceTest(&window, font0); });
         mp::registerCodeScreens(window);
+        mp::registerMaintenanceScreens(window);
         op.setParent(&window);
         errorDialog.setParent(&window);
         window.showMaximized();
