@@ -26,34 +26,31 @@ namespace mp {
 namespace {
 
 constexpr int kUnit = KitDialog::kUnit;
-const int kWhiteOnBlue[2] = {rgb(255, 255, 255), rgb(0, 0, 255)};
 
 QRect unitRect(int row, int col, int width, int height) {
     return QRect(col * kUnit, row * kUnit, width * kUnit, height * kUnit);
 }
 
-ControlSpec label(int row, int col, int width, const char* text) {
-    return {row, col, width, 18, ControlKind::Label, T(text)};
-}
+ControlSpec caption(int row, int col, int width, const char* text) { return label(row, col, T(text), width, 18); }
 
 ControlSpec dateEntry(int row, int col, const std::string& id) {
-    return {row, col, 70, 18, ControlKind::Entry, dayClock().today().toText(), {}, id, "99/99/9999"};
+    return entry(row, col, 70, 18, dayClock().today().toText(), "99/99/9999").named(id);
 }
 
 ControlSpec saveButton(int row, int col, const char* tip, std::function<void()> action) {
-    return {row, col, 40, 18, ControlKind::PictureButton, "PopSave.bmp", std::move(action), "save", "", T(tip)};
+    return pictureButton(row, col, 40, 18, "PopSave.bmp", T(tip), std::move(action)).named("save").asDefault();
 }
 
 ControlSpec cancelButton(int row, int col, const char* tip) {
-    return {row, col, 40, 18, ControlKind::CancelPictureButton, "PopCan.bmp", {}, "cancel", "", T(tip)};
+    return pictureButton(row, col, 40, 18, "PopCan.bmp", T(tip)).named("cancel").asCancel();
 }
 
 // The backup name field: 7 characters, upper case, not empty and without a point.
 ControlSpec nameEntry(int row, int col, KitDialog& dlg) {
-    ControlSpec spec{row, col, 70, 18, ControlKind::Entry, std::string(7, ' '), {}, "name", "@!"};
     KitDialog* d = &dlg;
-    spec.valid = [d] { return maintenance::validBackupName(d->value("name")); };
-    return spec;
+    return entry(row, col, 70, 18, std::string(7, ' '), "@!").named("name").validatedBy([d] {
+        return maintenance::validBackupName(d->value("name"));
+    });
 }
 
 // The accept button of a small dialog: the entries' checks once more, then close.
@@ -205,9 +202,8 @@ void runReindexDialog(QWidget* parent, const QFont& font) {
         boxes[i]->setChecked(true);
         boxes[i]->setObjectName(QStringLiteral("box%1").arg(i + 1));
     }
-    ControlSpec status{150, 10, 120, 18, ControlKind::Label, T("ส่วนบำรุงรักษาแฟ้ม"), {}, "status"};
-    status.foreground = kWhiteOnBlue[0];
-    status.background = kWhiteOnBlue[1];
+    const ControlSpec status =
+        label(150, 10, T("ส่วนบำรุงรักษาแฟ้ม"), 120, 18).named("status").coloured(rgb(255, 255, 255), rgb(0, 0, 255));
     KitDialog* d = &dlg;
     dlg.addControls({status, saveButton(175, 20, "เริ่มการทำงาน", [d, boxes] {
                          std::array<bool, 7> ticked{};
@@ -226,8 +222,8 @@ void runReindexDialog(QWidget* parent, const QFont& font) {
 
 void runBackupProductionDialog(QWidget* parent, const QFont& font) {
     KitDialog dlg(parent, T("  ทำสำเนาข้อมูลการทำงาน"), 270, 200, font);
-    dlg.addControls({label(5, 10, 38, "เ&ริ่มต้น"), dateEntry(5, 50, "from"), label(25, 10, 38, "&จนถึง"),
-                     dateEntry(25, 50, "to"), label(45, 10, 38, "&ชื่อแฟ้ม"), nameEntry(45, 50, dlg)});
+    dlg.addControls({caption(5, 10, 38, "เ&ริ่มต้น"), dateEntry(5, 50, "from"), caption(25, 10, 38, "&จนถึง"),
+                     dateEntry(25, 50, "to"), caption(45, 10, 38, "&ชื่อแฟ้ม"), nameEntry(45, 50, dlg)});
     dlg.addControls({saveButton(70, 20, "เริ่มทำสำเนา", acceptIfValid(dlg, {"name"})), cancelButton(70, 80, "ยกเลิก")});
     dlg.entry("from")->setFocus();
     if (dlg.exec() != QDialog::Accepted || !maintenance::validBackupName(dlg.value("name"))) return;
@@ -237,7 +233,7 @@ void runBackupProductionDialog(QWidget* parent, const QFont& font) {
 void runPurgeDialog(QWidget* parent, const QFont& font) {
     if (!maintenance::confirmPurge()) return;
     KitDialog dlg(parent, T("  ลบข้อมูลการทำงาน"), 270, 160, font);
-    dlg.addControls({label(5, 10, 38, "เ&ริ่มต้น"), dateEntry(5, 50, "from"), label(25, 10, 38, "&จนถึง"),
+    dlg.addControls({caption(5, 10, 38, "เ&ริ่มต้น"), dateEntry(5, 50, "from"), caption(25, 10, 38, "&จนถึง"),
                      dateEntry(25, 50, "to")});
     dlg.addControls({saveButton(50, 20, "เริ่มทำการลบ", acceptIfValid(dlg, {})), cancelButton(50, 80, "ยกเลิก")});
     dlg.entry("from")->setFocus();
@@ -247,7 +243,7 @@ void runPurgeDialog(QWidget* parent, const QFont& font) {
 
 void runRestoreProductionDialog(QWidget* parent, const QFont& font) {
     KitDialog dlg(parent, T("  อ่านข้อมูลการทำงาน"), 270, 120, font);
-    dlg.addControls({label(5, 10, 38, "&ชื่อแฟ้ม"), nameEntry(5, 50, dlg)});
+    dlg.addControls({caption(5, 10, 38, "&ชื่อแฟ้ม"), nameEntry(5, 50, dlg)});
     dlg.addControls({saveButton(30, 20, "เริ่มอ่านข้อมูล", acceptIfValid(dlg, {"name"})), cancelButton(30, 80, "ยกเลิก")});
     dlg.entry("name")->setFocus();
     if (dlg.exec() != QDialog::Accepted) return;
@@ -270,12 +266,12 @@ void runDateTimeDialog(QWidget* parent, const QFont& font, maintenance::SystemCl
     KitDialog dlg(parent, T("  กำหนดวันที่และเวลา"), 300, 180, font);
     KitDialog* d = &dlg;
     maintenance::SystemClock* c = &clock;
-    ControlSpec date{10, 60, 70, 18, ControlKind::Entry, maintenance::dateFieldStart(), {}, "date", "99/99/9999"};
-    date.valid = [d, c] { return maintenance::leaveDateField(d->value("date"), *c); };
-    ControlSpec time{30, 60, 70, 18, ControlKind::Entry, maintenance::timeFieldStart(), {}, "time", "99:99:99"};
-    time.valid = [d, c] { return maintenance::leaveTimeField(d->value("time"), *c); };
-    dlg.addControls({label(10, 20, 38, "&วันที่"), date, label(30, 20, 38, "&เวลา"), time,
-                     {60, 60, 40, 20, ControlKind::DefaultButton, T("&ตกลง"), [d] { d->accept(); }, "ok"}});
+    const ControlSpec date = entry(10, 60, 70, 18, maintenance::dateFieldStart(), "99/99/9999").named("date").validatedBy(
+        [d, c] { return maintenance::leaveDateField(d->value("date"), *c); });
+    const ControlSpec time = entry(30, 60, 70, 18, maintenance::timeFieldStart(), "99:99:99").named("time").validatedBy(
+        [d, c] { return maintenance::leaveTimeField(d->value("time"), *c); });
+    dlg.addControls({caption(10, 20, 38, "&วันที่"), date, caption(30, 20, 38, "&เวลา"), time,
+                     button(60, 60, 40, 20, T("&ตกลง"), [d] { d->accept(); }).named("ok").asDefault()});
     dlg.entry("date")->setFocus();
     dlg.exec();
 }

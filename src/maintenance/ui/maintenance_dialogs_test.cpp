@@ -140,10 +140,8 @@ TEST_F(MaintenanceScreens, BackupNeedsANameWithoutAPoint) {
         stayed = focusComesTo(kit(dlg)->entry("name"));  // a point: the field cannot be left
         QTest::keyClick(kit(dlg)->entry("name"), Qt::Key_Home);
         QTest::keyClicks(kit(dlg)->entry("name"), "mar    ");
-        QTest::keyClick(kit(dlg)->entry("name"), Qt::Key_Tab);
         picture(dlg, "backup-production");
-        // Until the kit clears a corrected refusal at once, its first click may be swallowed.
-        for (int i = 0; i < 2 && dlg->isVisible(); ++i) QTest::mouseClick(kit(dlg)->control("save"), Qt::LeftButton);
+        QTest::keyClick(kit(dlg)->entry("name"), Qt::Key_Return);  // Enter in the last entry: the start button
     });
     const auto written = answerMessages(2);  // lines and batches say they were written
     runBackupProductionDialog(nullptr, QFont());
@@ -209,9 +207,9 @@ TEST_F(MaintenanceScreens, DateAndTimeAreSetWhenTheirFieldsAreLeft) {
         clock.allowed = false;
         typeAndTab(dlg, "time", "101500");
         refusedStays = focusComesTo(kit(dlg)->entry("time"));
-        clock.allowed = true;
+        clock.allowed = true;  // the same time, now taken: the OK button answers the first click
         QTest::keyClick(kit(dlg)->entry("time"), Qt::Key_Tab);
-        for (int i = 0; i < 2 && dlg->isVisible(); ++i) QTest::mouseClick(kit(dlg)->control("ok"), Qt::LeftButton);
+        QTest::mouseClick(kit(dlg)->control("ok"), Qt::LeftButton);
     });
     runDateTimeDialog(nullptr, QFont(), clock);
     EXPECT_TRUE(refusedStays);

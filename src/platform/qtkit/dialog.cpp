@@ -218,6 +218,11 @@ QWidget* KitDialog::makeEntry(const ControlSpec& def) {
     if (def.valid) edit->setValid(def.valid);
     edit->setEnterAction([this, edit] { enterInEntry(edit); });
     connect(edit, &PictureEdit::refused, this, [this, edit] { m_refused = edit; });
+    // A refusal lifted without a change of text (what the check depends on
+    // changed meanwhile) no longer holds the buttons back.
+    connect(edit, &PictureEdit::passed, this, [this, edit] {
+        if (m_refused == edit) m_refused = nullptr;
+    });
     connect(edit, &QLineEdit::textChanged, this, [this, edit] {
         if (m_refused == edit) m_refused = nullptr;
     });

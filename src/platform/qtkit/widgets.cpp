@@ -214,14 +214,20 @@ void PictureEdit::focusOutEvent(QFocusEvent* e) {
     bool byOperator = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
                       r == Qt::ShortcutFocusReason;
     if (!byOperator || !m_valid || m_validating) return;
-    if (validate()) return;
+    if (validate()) {
+        emit passed();
+        return;
+    }
     emit refused();
     QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });  // by the program: no check
 }
 
 bool PictureEdit::leaveChecked() {
     if (m_picture.numeric()) setBuffer(m_picture.shape(buffer()), 0);
-    if (validate()) return true;
+    if (validate()) {
+        emit passed();
+        return true;
+    }
     emit refused();
     setFocus(Qt::OtherFocusReason);
     return false;

@@ -66,7 +66,8 @@ public:
     void moveOn();
 
 signals:
-    void refused();  // the validation refused a leave
+    void refused();
+    void passed();   // the check let the operator leave (a refusal no longer stands)  // the validation refused a leave
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
