@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/ui/user_dialogs.h"
@@ -28,25 +29,6 @@ constexpr int kFormulaTable = 3;
 constexpr int kEntryHeight = 18;  // rows stand 20 apart
 constexpr const char* kSaveTip = "บันทึกข้อมูลนี้";
 constexpr const char* kCancelTip = "ยกเลิกการทำงาน";
-
-// Enter on a focused button presses it, as operators expect.
-class EnterPressesButtons : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || e->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        button->click();
-        return true;
-    }
-};
-
-void pressButtonsOnEnter(QDialog* dlg) {
-    auto* filter = new EnterPressesButtons(dlg);
-    for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) b->installEventFilter(filter);
-}
 
 const xbase::FieldDef* fieldDef(int table, const std::string& name) {
     const TableDef* def = codeTable(table);
@@ -90,10 +72,9 @@ public:
         if (numeric && picture.empty()) picture = numberPicture(*f);
         if (field == "CODE") picture = "@!";
         m_entries.push_back({field, picture, numeric});
-        ControlSpec spec{row, col, width, kEntryHeight, ControlKind::Entry, entryText(m_ed, field, picture), {}, field,
-                         picture};
-        if (field == "CODE") spec.valid = [this] { return take("CODE") && m_ed.codeAccepted(); };
-        if (field == "NAME") spec.valid = [this] { return take("NAME") && m_ed.nameAccepted(); };
+        ControlSpec spec = mp::entry(row, col, width, kEntryHeight, entryText(m_ed, field, picture), picture).named(field);
+        if (field == "CODE") spec.validatedBy([this] { return take("CODE") && m_ed.codeAccepted(); });
+        if (field == "NAME") spec.validatedBy([this] { return take("NAME") && m_ed.nameAccepted(); });
         return spec;
     }
     // The entry's text into the editor.
@@ -122,11 +103,12 @@ public:
         m_saved = true;
         accept();
     }
+    // Save is the default button: Enter in the last entry presses it.
     ControlSpec saveButton(int row, int col) {
-        return {row, col, 40, 18, ControlKind::PictureButton, "PopSave.bmp", [this] { save(); }, "save", "", T(kSaveTip)};
+        return pictureButton(row, col, 40, 18, "PopSave.bmp", T(kSaveTip), [this] { save(); }).named("save").asDefault();
     }
     static ControlSpec cancelButton(int row, int col) {
-        return {row, col, 40, 18, ControlKind::CancelPictureButton, "PopCan.bmp", {}, "cancel", "", T(kCancelTip)};
+        return pictureButton(row, col, 40, 18, "PopCan.bmp", T(kCancelTip)).named("cancel").asCancel();
     }
     bool saved() const { return m_saved; }
     CodeEditor& editor() { return m_ed; }
@@ -178,9 +160,8 @@ constexpr int kLabelCol = 10;
 constexpr int kLabelWidth = 68;
 constexpr int kEntryCol = 80;
 
-void addLabel(KitDialog& dlg, int row, int col, int width, const std::string& text) {
-    auto* label = static_cast<QLabel*>(dlg.addControl({row, col, width, kEntryHeight, ControlKind::Label, text}));
-    fitToWidth(label);
+void addFittedLabel(KitDialog& dlg, int row, int col, int width, const std::string& text) {
+    fitToWidth(dlg.addLabel(label(row, col, text, width, kEntryHeight)));
 }
 
 // The user editor's buttons: save and cancel, and for an existing user
@@ -198,10 +179,10 @@ void addUserButtons(EditorDialog& dlg, const QFont& font, const Member& m) {
     };
     dlg.addControls({
         dlg.saveButton(60, 20),
-        {60, 75, 40, 18, ControlKind::PictureButton, "PopPass.bmp", [onRecord] { onRecord(runPasswordDialog); },
-         "password", "", T("กำหนดรหัสผ่าน")},
-        {60, 125, 40, 18, ControlKind::PictureButton, "PopTrus.bmp", [onRecord] { onRecord(runRightsDialog); },
-         "rights", "", T("กำหนดอำนาจ")},
+        pictureButton(60, 75, 40, 18, "PopPass.bmp", T("กำหนดรหัสผ่าน"), [onRecord] { onRecord(runPasswordDialog); })
+            .named("password"),
+        pictureButton(60, 125, 40, 18, "PopTrus.bmp", T("กำหนดอำนาจ"), [onRecord] { onRecord(runRightsDialog); })
+            .named("rights"),
         EditorDialog::cancelButton(60, 180),
     });
 }
@@ -211,15 +192,14 @@ bool runSmallEditor(QWidget* parent, const QFont& font, const Member& m, CodeEdi
     dlg.setObjectName(QStringLiteral("codeEditor"));
     int row = 10;
     for (const Labelled& f : m.fields) {
-        if (f.label) addLabel(dlg, row, kLabelCol, kLabelWidth, T(f.label));
-        dlg.addControl(dlg.entrySpec(row, kEntryCol, m.entryWidth, f.field));
+        if (f.label) addFittedLabel(dlg, row, kLabelCol, kLabelWidth, T(f.label));
+        dlg.addEntry(dlg.entrySpec(row, kEntryCol, m.entryWidth, f.field));
         row += 20;
     }
     if (m.table == kUserTable)
         addUserButtons(dlg, font, m);
     else
         dlg.addControls({dlg.saveButton(m.buttonRow, m.saveCol), EditorDialog::cancelButton(m.buttonRow, m.cancelCol)});
-    pressButtonsOnEnter(&dlg);
     dlg.entry("CODE")->setFocus();
     dlg.exec();
     return dlg.saved();
@@ -234,25 +214,19 @@ void addFormulaHeader(EditorDialog& dlg) {
                                {"TIME", "เวลาผสม"},     {"DISCHARGE", "เวลาปล่อย"}, {"REMARKS", "หมายเหตุ"}};
     int row = 10;
     for (const Labelled& f : header) {
-        addLabel(dlg, row, kLabelCol, kLabelWidth, T(f.label));
-        dlg.addControl(dlg.entrySpec(row, kEntryCol, 410, f.field));
+        addFittedLabel(dlg, row, kLabelCol, kLabelWidth, T(f.label));
+        dlg.addEntry(dlg.entrySpec(row, kEntryCol, 410, f.field));
         row += 20;
     }
 }
 
 void addSlotTitles(KitDialog& dlg) {
-    const std::pair<int, const char*> titles[] = {{40, "วัตถุดิบ"}, {130, "จำนวน"},   {190, "ชดเชยใหญ่"}, {250, "ชดเชยกลาง"},
-                                                 {310, "ชดเชยเล็ก"}, {370, "ปรับปรุง"}, {430, "เวลาจ่าย"}};
-    ControlSpec bin{130, 10, 29, kEntryHeight, ControlKind::CenteredText, T("ถังที่")};
-    bin.foreground = rgb(255, 255, 255);
-    bin.background = rgb(0, 0, 100);
-    dlg.addControl(bin);
-    for (const auto& [col, text] : titles) {
-        ControlSpec t = bin;
-        t.col = col;
-        t.width = col == 40 ? 89 : 59;
-        t.text = T(text);
-        fitToWidth(static_cast<QLabel*>(dlg.addControl(t)));
+    const std::tuple<int, int, const char*> titles[] = {
+        {10, 29, "ถังที่"},    {40, 89, "วัตถุดิบ"},   {130, 59, "จำนวน"},    {190, 59, "ชดเชยใหญ่"},
+        {250, 59, "ชดเชยกลาง"}, {310, 59, "ชดเชยเล็ก"}, {370, 59, "ปรับปรุง"}, {430, 59, "เวลาจ่าย"}};
+    for (const auto& [col, width, text] : titles) {
+        ControlSpec title = centredText(130, col, width, kEntryHeight, T(text)).coloured(rgb(255, 255, 255), rgb(0, 0, 100));
+        fitToWidth(dlg.addLabel(title));
     }
 }
 
@@ -260,31 +234,26 @@ void addSlotTitles(KitDialog& dlg) {
 void addSlot(EditorDialog& dlg, const QFont& font, int n, QLabel* const* total) {
     const int row = 150 + 20 * (n - 1);
     const std::string s = std::to_string(n);
-    ControlSpec bin{row, 10, 29, kEntryHeight, ControlKind::CenteredText, s};
-    bin.foreground = rgb(255, 255, 255);
-    bin.background = rgb(100, 0, 0);
-    dlg.addControl(bin);
-    ControlSpec material = dlg.entrySpec(row, 40, 90, "AGG" + s);
+    dlg.addLabel(centredText(row, 10, 29, kEntryHeight, s).coloured(rgb(255, 255, 255), rgb(100, 0, 0)));
     EditorDialog* d = &dlg;
     const std::string aggId = "AGG" + s;
-    material.valid = [d, &font, aggId] {
+    dlg.addEntry(dlg.entrySpec(row, 40, 90, aggId).validatedBy([d, &font, aggId] {
         PictureEdit* e = d->entry(aggId);
         if (!codeTrim(e->value()).empty()) POPCODE(d, font, 2, e, "FORMULA", false);
         return d->take(aggId);  // a code not in the table stays as typed
-    };
-    dlg.addControl(material);
+    }));
     int col = 130;
     for (const char* part : kSlotParts) {
         const std::string field = part + s;
         ControlSpec amount = dlg.entrySpec(row, col, 60, field, std::string(part) == "FEED" ? "999.9" : "999999.99");
         if (std::string(part) == "QTY") {
-            amount.valid = [d, field, total] {
+            amount.validatedBy([d, field, total] {
                 d->take(field);
                 (*total)->setText(qs(d->editor().formulaTotal()));
                 return true;
-            };
+            });
         }
-        dlg.addControl(amount);
+        dlg.addEntry(amount);
         col += 60;
     }
 }
@@ -297,10 +266,9 @@ bool runFormulaEditor(QWidget* parent, const QFont& font, CodeEditor& ed) {
     addFormulaHeader(dlg);
     addSlotTitles(dlg);
     for (int n = 1; n <= kSlots; ++n) addSlot(dlg, font, n, &total);
-    total = static_cast<QLabel*>(dlg.addControl({320, 10, 100, kEntryHeight, ControlKind::Label, "", {}, "total"}));
+    total = dlg.addLabel(label(320, 10, "", 100, kEntryHeight).named("total"));
     dlg.addControls({dlg.saveButton(320, 190), EditorDialog::cancelButton(320, 300)});
     total->setText(qs(ed.formulaTotal()));
-    pressButtonsOnEnter(&dlg);
     dlg.entry("CODE")->setFocus();
     dlg.exec();
     return dlg.saved();

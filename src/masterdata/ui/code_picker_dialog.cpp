@@ -87,21 +87,20 @@ PickerDialog::PickerDialog(QWidget* parent, const QFont& font, CodePicker& picke
 }
 
 void PickerDialog::buildEntries() {
-    ControlSpec code{5, 40, 90, 0, ControlKind::Entry, m_picker.codeText(), {}, "code", "@!"};
-    code.valid = [this] {
+    addLabel(label(5, 10, T("รหัส"), 30));
+    PictureEdit* code = addEntry(mp::entry(5, 40, 90, 0, m_picker.codeText(), "@!").named("code").validatedBy([this] {
         filterFromEntry();
         return true;  // the field is always accepted
-    };
-    addControls({
-        {5, 10, 30, 0, ControlKind::Label, T("รหัส")},
-        code,
-        {5, 135, 30, 0, ControlKind::Label, T("ระบุ")},
-        {5, 160, 90, 0, ControlKind::Entry, m_picker.freeText(), {}, "free", "@!"},
-        {5, 255, 40, 18, ControlKind::PictureButton, "PopSeek.bmp", [this] { dispatch(Action::Search); }, "search",
-         "", T("เริ่มค้นหาข้อมูล")},
-    });
-    entry("code")->installEventFilter(this);
-    entry("free")->installEventFilter(this);
+    }));
+    addLabel(label(5, 135, T("ระบุ"), 30));
+    PictureEdit* free = addEntry(mp::entry(5, 160, 90, 0, m_picker.freeText(), "@!").named("free"));
+    addButton(pictureButton(5, 255, 40, 18, "PopSeek.bmp", T("เริ่มค้นหาข้อมูล"), [this] { dispatch(Action::Search); })
+                  .named("search"));
+    // Enter in either entry is Select, through the dispatcher.
+    for (PictureEdit* e : {code, free})
+        e->setEnterAction([this] {
+            if (m_enterBound) dispatch(Action::Select);
+        });
 }
 
 void PickerDialog::buildList() {
@@ -135,39 +134,35 @@ void PickerDialog::buildButtons() {
         const char* tip;
         Action action;
         const char* id;
-        CodeButton rule;
-        bool ruled;
     };
     const Button buttons[] = {
-        {18, "PopOk.bmp", "เลือกข้อมูลนี้", Action::Select, "select", CodeButton::Add, false},
-        {63, "PopAdd.bmp", "เพิ่มรายการใหม่", Action::Add, "add", CodeButton::Add, true},
-        {108, "PopEdit.bmp", "แก้ไขข้อมูลนี้", Action::Edit, "edit", CodeButton::Edit, true},
-        {153, "PopDel.bmp", "ทำเครื่องหมายลบ", Action::Delete, "delete", CodeButton::Delete, true},
-        {198, "PopTop.bmp", "ไปตำแหน่งบนสุด", Action::First, "top", CodeButton::Add, false},
-        {243, "PopBut.bmp", "ไปตำแหน่งล่างสุด", Action::Last, "bottom", CodeButton::Add, false},
+        {18, "PopOk.bmp", "เลือกข้อมูลนี้", Action::Select, "select"},
+        {63, "PopAdd.bmp", "เพิ่มรายการใหม่", Action::Add, "add"},
+        {108, "PopEdit.bmp", "แก้ไขข้อมูลนี้", Action::Edit, "edit"},
+        {153, "PopDel.bmp", "ทำเครื่องหมายลบ", Action::Delete, "delete"},
+        {198, "PopTop.bmp", "ไปตำแหน่งบนสุด", Action::First, "top"},
+        {243, "PopBut.bmp", "ไปตำแหน่งล่างสุด", Action::Last, "bottom"},
     };
+    const std::pair<Action, CodeButton> ruled[] = {
+        {Action::Add, CodeButton::Add}, {Action::Edit, CodeButton::Edit}, {Action::Delete, CodeButton::Delete}};
     for (const Button& b : buttons) {
         const Action action = b.action;
-        QWidget* w = addControl({kButtonRow, b.col, 40, 18, ControlKind::PictureButton, b.picture,
-                                 [this, action] { dispatch(action); }, b.id, "", T(b.tip)});
-        w->setEnabled(!b.ruled || m_picker.buttonEnabled(b.rule));
-        w->installEventFilter(this);
+        ControlSpec spec =
+            pictureButton(kButtonRow, b.col, 40, 18, b.picture, T(b.tip), [this, action] { dispatch(action); })
+                .named(b.id);
+        for (const auto& [a, rule] : ruled)
+            if (a == action) spec.enabledWhen([this, rule = rule] { return m_picker.buttonEnabled(rule); });
+        addButton(spec);
     }
-    control("search")->installEventFilter(this);
+    refreshEnabled();
 }
 
-// Enter runs Select from the entries and the list; on a button it presses
-// that button.
+// Enter on the list is Select, through the dispatcher.
 bool PickerDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return KitDialog::eventFilter(watched, e);
-    auto* key = static_cast<QKeyEvent*>(e);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return KitDialog::eventFilter(watched, e);
-    if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-        button->click();
-        return true;
-    }
-    if (!m_enterBound) return true;
-    dispatch(Action::Select);
+    if (watched != m_list || e->type() != QEvent::KeyPress) return KitDialog::eventFilter(watched, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return KitDialog::eventFilter(watched, e);
+    if (m_enterBound) dispatch(Action::Select);
     return true;
 }
 

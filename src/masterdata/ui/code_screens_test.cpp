@@ -60,6 +60,20 @@ void typeAndTab(QWidget* dlg, const char* id, const char* text) {
     QTest::keyClick(kit(dlg)->entry(id), Qt::Key_Tab);
 }
 
+// Presses Enter in whatever has the focus until the dialog closes: Enter
+// moves from entry to entry, and in the last one presses the default button.
+// A dialog still open after that is cancelled, so the test fails instead of
+// waiting for it.
+bool enterUntilClosed(QWidget* dlg) {
+    for (int i = 0; i < 100 && dlg->isVisible(); ++i) {
+        QWidget* at = dlg->focusWidget();
+        QTest::keyClick(at ? at : dlg, Qt::Key_Return);
+    }
+    if (!dlg->isVisible()) return true;
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    return false;
+}
+
 // Lets the events run until `w` is the focus of its window (true) or a
 // second has passed.
 bool focusComesTo(QWidget* w) {
@@ -119,8 +133,8 @@ TEST_F(CodeScreens, AddEditMarkAndRestoreInEveryTable) {
             seen << picker->windowTitle() << countOf(picker);
             whenModal([&](QWidget* editor) {
                 typeAndTab(editor, "CODE", "new1");
-                typeAndTab(editor, "NAME", "Fresh");
-                click(editor, "save");
+                typeInto(editor, "NAME", "Fresh");
+                seen << (enterUntilClosed(editor) ? "saved by Enter" : "still open");
             });
             click(picker, "add");
             seen << highlighted(picker) << countOf(picker);
@@ -140,7 +154,7 @@ TEST_F(CodeScreens, AddEditMarkAndRestoreInEveryTable) {
             QTest::keyClick(picker, Qt::Key_Escape);
         });
         manageCodes(nullptr, font, t.number);
-        EXPECT_EQ(seen, (QStringList{u(t.title), QString("Record = %1").arg(before), "NEW1",
+        EXPECT_EQ(seen, (QStringList{u(t.title), QString("Record = %1").arg(before), "saved by Enter", "NEW1",
                                      QString("Record = %1").arg(before + 1),
                                      u("กรุณายืนยันการทำงาน|สั่งทำเครื่องหมายลบ"),
                                      u("กรุณายืนยันการทำงาน|ยกเลิกเครื่องหมายลบ"), "NEW1"}));
@@ -156,11 +170,10 @@ TEST_F(CodeScreens, DuplicateCodeIsRefusedOnLeavingTheEntry) {
     QStringList seen;
     whenModal([&](QWidget* picker) {
         whenModal([&](QWidget* editor) {
-            typeInto(editor, "NAME", "Pound");
             whenModal([&](QWidget* box) { seen << answer(box, QMessageBox::Ok); });
             typeAndTab(editor, "CODE", "kg");
             seen << (focusComesTo(kit(editor)->entry("CODE")) ? "stays" : "left");
-            typeInto(editor, "CODE", "LB");  // mended: accepted
+            typeInto(editor, "CODE", "LB");  // mended: accepted, and the empty name takes no part before
             QTest::keyClick(kit(editor)->entry("CODE"), Qt::Key_Tab);
             seen << (focusComesTo(kit(editor)->entry("NAME")) ? "name" : "elsewhere");
             QTest::keyClick(editor, Qt::Key_Escape);
