@@ -1,6 +1,7 @@
 #include "data/helpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,19 +33,22 @@ std::string zeroFill(const std::string& text, int width) {
 
 bool isDigitSlot(char c) { return c == '9' || c == '#'; }
 
-// The integer and fraction digits of |n| rounded half away from zero.
-void splitDigits(double n, int decimals, std::string& whole, std::string& fraction) {
-    char buf[512];
+// The integer and fraction digits of |n| rounded half away from zero. False
+// when |n| scaled to its decimals is beyond the largest number.
+bool splitDigits(double n, int decimals, std::string& whole, std::string& fraction) {
     const double scale = std::pow(10.0, decimals);
+    if (!std::isfinite(n) || !std::isfinite(std::fabs(n) * scale)) return false;
     // Through 15 significant digits first, so that 12.35 (held as
     // 12.3499999...) rounds up as the operator reads it.
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%.15g", std::fabs(n) * scale);
     const double rounded = std::round(std::strtod(buf, nullptr)) / scale;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    const std::string text = buf;
+    std::string text(static_cast<size_t>(decimals) + 320, '\0');  // 309 digits at most before the point
+    text.resize(static_cast<size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, rounded)));
     const auto point = text.find('.');
     whole = text.substr(0, point);
     fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    return fraction.size() == static_cast<size_t>(decimals);
 }
 
 bool cdeccorIsYes() {
@@ -60,7 +64,7 @@ std::string numberInPicture(double n, std::string_view picture) {
     const std::string_view right = point == std::string_view::npos ? "" : picture.substr(point + 1);
     const int decimals = static_cast<int>(std::count_if(right.begin(), right.end(), isDigitSlot));
     std::string whole, fraction;
-    splitDigits(n, decimals, whole, fraction);
+    if (!splitDigits(n, decimals, whole, fraction)) return std::string(picture.size(), '*');
     if (whole == "0" && decimals > 0 && std::count_if(left.begin(), left.end(), isDigitSlot) == 0) whole.clear();
     bool sign = n < 0 && (whole.find_first_not_of('0') != std::string::npos ||
                           fraction.find_first_not_of('0') != std::string::npos);
@@ -93,10 +97,11 @@ std::string numberInPicture(double n, std::string_view picture) {
 }
 
 std::string ZERO(double n, int width) {
+    if (!std::isfinite(n)) return std::string(static_cast<size_t>(std::max(width, 0)), '*');
     const double whole = std::trunc(n);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", whole == 0 ? 0.0 : whole);
-    return zeroFill(buf, width);
+    char buf[320];  // every digit of the largest number, 309 of them, and the sign
+    const auto end = std::to_chars(buf, buf + sizeof buf, whole == 0 ? 0.0 : whole, std::chars_format::fixed, 0).ptr;
+    return zeroFill(std::string(buf, end), width);
 }
 
 std::string ZERO2(double n, int width) {
@@ -106,6 +111,10 @@ std::string ZERO2(double n, int width) {
 double XROUND(double n, int decimals) {
     const double scale = std::pow(10.0, decimals);
     double m = std::fabs(n) * scale;
+    // No fraction left to round (a number held to its last place already),
+    // or a place so far left of the point that nothing is left of the number.
+    if (!std::isfinite(m) || m >= 4503599627370496.0) return n;
+    if (scale == 0) return std::copysign(0.0, n);
     const double whole = std::floor(m);
     const double fraction = m - whole;
     const bool up = cdeccorIsYes() ? fraction >= 0.499999 : fraction > 0.5;
@@ -175,15 +184,18 @@ std::string DEC2BIN(double n) {
     return bits;
 }
 
+// Taken from the left, each character multiplying what went before by 16:
+// the same sum as weighting from the right, and leading zeros of a long text
+// never meet a weight beyond the largest number.
 double HEX2DEC(std::string_view hex) {
     double value = 0;
-    double weight = 1;
-    for (auto it = hex.rbegin(); it != hex.rend(); ++it, weight *= 16) {
-        const char c = *it;
+    for (const char c : hex) {
+        int digit = 0;
         if (c >= 'A' && c <= 'F')
-            value += (c - 'A' + 10) * weight;
+            digit = c - 'A' + 10;
         else if (c >= '0' && c <= '9')
-            value += (c - '0') * weight;
+            digit = c - '0';
+        value = value * 16 + digit;
     }
     return value;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
@@ -22,6 +24,8 @@ TEST(Helpers, Zero) {
     const Case cases[] = {
         {7, 4, "0007"},   {12.7, 4, "0012"},  {-5, 4, "00-5"}, {12345, 4, "2345"},
         {-12.7, 4, "0-12"}, {0, 3, "000"}, {-0.4, 2, "00"}, {9999999999.0, 10, "9999999999"}, {5, 0, ""},
+        // long numbers keep their own last digits; a number that is not finite shows stars
+        {1e300, 6, "540160"}, {-1e80, 3, "088"}, {HUGE_VAL, 3, "***"}, {NAN, 2, "**"},
     };
     for (const auto& c : cases) EXPECT_EQ(ZERO(c.n, c.width), c.expected) << c.n << " at " << c.width;
 }
@@ -52,7 +56,8 @@ TEST(Helpers, NumberInPicture) {
     const Case cases[] = {
         {12.34, "999999.9", "    12.3"}, {0.5, "999999.9", "     0.5"},  {-12.3, "999999.9", "   -12.3"},
         {1234567, "9,999,999", "1,234,567"}, {999, "9,999,999", "      999"}, {1234567.8, "999999.9", "********"},
-        {-123456, "999999", "******"},
+        {-123456, "999999", "******"}, {HUGE_VAL, "999.9", "*****"}, {NAN, "9,999", "*****"},
+        {1e308, "999999.9", "********"}, {1e300, "999999", "******"},
     };
     for (const auto& c : cases) EXPECT_EQ(numberInPicture(c.n, c.picture), c.expected) << c.n << " " << c.picture;
 }

@@ -62,6 +62,7 @@ int operatorSubCode(Op op) {
         case Op::Greater: return 1075;
         case Op::GreaterEqual: return 1076;
         case Op::Negate: return 1080;
+        case Op::Identity:
         case Op::Add: return 1081;
         case Op::Subtract: return 1082;
         case Op::Multiply: return 1083;
@@ -153,24 +154,32 @@ Value subtract(const Value& l, const Value& r) {
     operandError(Op::Subtract, {l, r});
 }
 
+// A number beyond the largest never goes on to a comparison, a function or
+// a text: the operation that made it raises a numeric overflow.
+Value finite(Value v, Op op, const Value& l, const Value& r) {
+    if (v.isNumber() && !std::isfinite(v.number()))
+        fault(gen::kNumericOverflow, operatorSubCode(op), "Numeric overflow", opText(op), std::vector<Value>{l, r});
+    return v;
+}
+
 Value arithmetic(Op op, const Value& l, const Value& r) {
     switch (op) {
-        case Op::Add: return add(l, r);
-        case Op::Subtract: return subtract(l, r);
+        case Op::Add: return finite(add(l, r), op, l, r);
+        case Op::Subtract: return finite(subtract(l, r), op, l, r);
         case Op::Contains: return contains(l, r);
         case Op::Multiply:
         case Op::Divide: break;
         default: return compareValues(op, l, r);
     }
     if (!l.isNumber() || !r.isNumber()) operandError(op, {l, r});
-    if (op == Op::Multiply) return l.number() * r.number();
+    if (op == Op::Multiply) return finite(l.number() * r.number(), op, l, r);
     if (r.number() == 0) {
         ErrorRecord rec = baseRecord(gen::kZeroDivide, subcode::kZeroDivide, "Zero divide", "/");
         rec.args = std::vector<Value>{l, r};
         rec.canRetry = false;
         throw Fault{std::move(rec)};
     }
-    return l.number() / r.number();
+    return finite(l.number() / r.number(), op, l, r);
 }
 
 // One evaluation of a tree: walks it from the root; each operation that can
@@ -317,7 +326,7 @@ Value Evaluation::logical(const Node& n) {
 
 Value Evaluation::iif(const Node& n) {
     Value c = eval(n.a);
-    if (!c.isLogical()) fault(gen::kArgument, 0, "Argument error", "IIF", std::vector<Value>{c});
+    if (!c.isLogical()) fault(gen::kArgument, subcode::kConditional, "Argument error", "IIF", std::vector<Value>{c});
     return eval(c.logical() ? n.b : n.c);
 }
 
@@ -333,7 +342,9 @@ Value Evaluation::call(const Node& n) {
     int count = static_cast<int>(args.size());
     try {
         if (count < f->minArgs || count > f->maxArgs) argumentError();
-        return f->function(args);
+        Value v = f->function(args);
+        if (v.isNumber() && !std::isfinite(v.number())) numericOverflow();
+        return v;
     } catch (const CallFault& cf) {
         fault(cf.genCode, cf.subCode ? cf.subCode : f->subCode, cf.description, f->name, std::move(args));
     } catch (const std::exception&) {
@@ -350,7 +361,8 @@ Value Evaluation::assignElement(const Node& target, const Value& v) {
                                   : Publics::instance().assignElement(array.name, static_cast<size_t>(k), v);
         if (r == Publics::Result::Ok) return v;
         if (r == Publics::Result::NoSuchName) noVariable(array.name);
-        if (r == Publics::Result::WrongKind) fault(gen::kArgument, 0, "Argument error", ":=", std::vector<Value>{v});
+        if (r == Publics::Result::WrongKind)
+            fault(gen::kArgument, subcode::kAssignKind, "Argument error", ":=", std::vector<Value>{v});
         subscript(s, 0, subcode::kArrayAssign);  // raises
     }
     Value a = eval(target.a);
@@ -369,7 +381,7 @@ Value Evaluation::assign(const Node& n) {
         Publics::Result r = Publics::instance().assign(target.name, v);
         if (r == Publics::Result::Ok) return v;
         if (r == Publics::Result::WrongKind || r == Publics::Result::BadSubscript)
-            fault(gen::kArgument, 0, "Argument error", ":=", std::vector<Value>{v});
+            fault(gen::kArgument, subcode::kAssignKind, "Argument error", ":=", std::vector<Value>{v});
         if (target.kind == NodeKind::Memvar) noVariable(target.name);
     }
     FieldResolver* fields = fieldResolver();
@@ -378,8 +390,10 @@ Value Evaluation::assign(const Node& n) {
             fault(gen::kNoAlias, subcode::kNoAlias, "Alias does not exist", target.alias);
         noVariable(target.name);
     }
-    if (!fields->assignField(target.alias, target.name, v))
-        fault(gen::kDataType, 0, "Data type error", ":=", std::vector<Value>{v});
+    // A refused field (no lock, a wrong kind, too wide) has been reported by
+    // the table itself, with its file and why: the expression is given up
+    // without a second record.
+    if (!fields->assignField(target.alias, target.name, v)) throw GiveUp{};
     return v;
 }
 
@@ -397,7 +411,8 @@ std::optional<Value> Compiled::tryEvaluate() const {
     if (!m_tree) return m_substitute;
     NestingGuard nesting;
     if (nesting.tooDeep()) {
-        ErrorRecord r = baseRecord(gen::kComplexity, 0, "Expression too complex", m_source.substr(0, kShownSource));
+        ErrorRecord r = baseRecord(gen::kComplexity, subcode::kTooComplex, "Expression too complex",
+                                   m_source.substr(0, kShownSource));
         r.canRetry = false;
         ErrorAnswer a = raiseError(r);
         if (a.kind == ErrorAnswer::Kind::Substitute) return a.value;
@@ -427,7 +442,7 @@ Compiled compile(std::string_view source, bool raise) {
     const SyntaxError& e = c.m_error;
     std::string shown = c.m_source.size() > kShownSource ? c.m_source.substr(0, kShownSource) + "..." : c.m_source;
     ErrorRecord r = e.tooComplex
-        ? baseRecord(gen::kComplexity, 0, "Expression too complex", shown)
+        ? baseRecord(gen::kComplexity, subcode::kTooComplex, "Expression too complex", shown)
         : baseRecord(gen::kSyntax, subcode::kSyntax,
                      "Syntax error at " + std::to_string(e.position + 1) + ": " + e.message, shown);
     r.args = std::vector<Value>{Value(c.m_source), Value(static_cast<double>(e.position + 1))};

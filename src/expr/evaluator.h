@@ -51,11 +51,15 @@ Compiled compile(std::string_view source, bool raise = true);
 std::optional<Value> tryEvaluate(std::string_view source);
 Value evaluate(std::string_view source);
 
-// Subcodes of the records raised for names and syntax.
+// Subcodes of the records raised for names, syntax and the evaluator's own
+// faults (those of operators and functions: see doc/expressions.md).
 namespace subcode {
 constexpr int kUndefinedFunction = 1001;
 constexpr int kNoAlias = 1002;
 constexpr int kNoVariable = 1003;
+constexpr int kConditional = 1066;     // IIF with a condition that is not logical
+constexpr int kTooComplex = 1450;      // nested deeper than the evaluator goes
+constexpr int kAssignKind = 1460;      // := of a value of the wrong kind
 constexpr int kArrayAccess = 1132;
 constexpr int kArrayAssign = 1133;
 constexpr int kStringOverflow = 1209;

@@ -121,7 +121,7 @@ TEST_F(Evaluator, IifAndLogicOperatorsEvaluateOnlyWhatTheyNeed) {
 
 TEST_F(Evaluator, EveryFaultReachesTheHandlerOnceWithItsKind) {
     const struct {
-        const char* source;
+        std::string source;
         int genCode;
         int subCode;
         const char* description;
@@ -145,7 +145,10 @@ TEST_F(Evaluator, EveryFaultReachesTheHandlerOnceWithItsKind) {
         {".T. .AND. 1", gen::kArgument, 1078, "Argument error", ".AND.", {1.0}},
         {"1 .OR. .T.", gen::kArgument, 1079, "Argument error", ".OR.", {1.0}},
         {"!1", gen::kArgument, 1077, "Argument error", ".NOT.", {1.0}},
-        {"IIF(1, 2, 3)", gen::kArgument, 0, "Argument error", "IIF", {1.0}},
+        {"+'A'", gen::kArgument, 1081, "Argument error", "+", {"A"}},
+        {"IIF(1, 2, 3)", gen::kArgument, 1066, "Argument error", "IIF", {1.0}},
+        {"CUSER := 1", gen::kArgument, 1460, "Argument error", ":=", {1.0}},
+        {"NBATTOT := .T.", gen::kArgument, 1460, "Argument error", ":=", {true}},
         {"STR('x')", gen::kArgument, 1099, "Argument error", "STR", {"x"}},
         {"SUBSTR('abc')", gen::kArgument, 1110, "Argument error", "SUBSTR", {"abc"}},
         {"PSUM[4]", gen::kBound, 1132, "Bound error", "array access", {4.0}},
@@ -166,6 +169,53 @@ TEST_F(Evaluator, EveryFaultReachesTheHandlerOnceWithItsKind) {
         }
         EXPECT_TRUE(e.canDefault) << c.source;
     }
+}
+
+// No number beyond the largest comes out of an operator or a function: the
+// operation raises a numeric overflow with its own subcode, and with the
+// handler's substitute the expression carries on.
+TEST_F(Evaluator, NumbersBeyondTheLargestAreNumericOverflows) {
+    const std::string big = "VAL(REPLICATE('9',308))";  // near the largest number
+    const struct {
+        std::string source;
+        int subCode;
+        const char* operation;
+    } cases[] = {
+        {big + " * 10", 1083, "*"},
+        {big + " + " + big, 1081, "+"},
+        {"-" + big + " - " + big, 1082, "-"},
+        {big + " / 0.1", 1084, "/"},
+        {"VAL(REPLICATE('9',400))", 1098, "VAL"},
+        {"ROUND(" + big + " * 10, 2)", 1083, "*"},
+        {"STR(VAL(REPLICATE('9',400)))", 1098, "VAL"},
+    };
+    for (const auto& c : cases) {
+        handler.errors.clear();
+        EXPECT_EQ(evaluate(c.source), Value()) << c.source;
+        ASSERT_EQ(handler.errors.size(), 1u) << c.source;
+        const ErrorRecord& e = handler.errors[0];
+        EXPECT_EQ(e.genCode, gen::kNumericOverflow) << c.source;
+        EXPECT_EQ(e.subCode.value_or(0), c.subCode) << c.source;
+        EXPECT_EQ(e.description, std::string("Numeric overflow")) << c.source;
+        EXPECT_EQ(e.operation, c.operation) << c.source;
+    }
+    handler.errors.clear();
+    handler.answers = {ErrorAnswer::substitute(0.0)};
+    EXPECT_EQ(evaluate("STR(" + big + " * 10, 3)"), Value("  0"));
+    EXPECT_EQ(handler.errors.size(), 1u);
+}
+
+// A refused field is reported once, by the table, with why.
+TEST_F(Evaluator, ARefusedFieldAssignmentRaisesOneRecord) {
+    tables["COMPANY"].atEnd = true;
+    const char* cases[] = {"COMPANY->NAME := 'X'", "DETAIL->QTY := 'text'", "QTY := .T."};
+    for (const char* source : cases) {
+        handler.errors.clear();
+        EXPECT_EQ(evaluate(source), Value()) << source;
+        ASSERT_EQ(handler.errors.size(), 1u) << source;
+        EXPECT_EQ(handler.errors[0].subsystem, std::string("MEMORY")) << source;
+    }
+    EXPECT_EQ(evaluate("QTY"), Value(12.5));
 }
 
 TEST_F(Evaluator, SyntaxErrorIsRaisedOnceAtCompileWithItsPosition) {
@@ -264,6 +314,7 @@ TEST_F(Evaluator, FunctionsThatEvaluateExpressionsCannotRecurseForever) {
     EXPECT_EQ(evaluate(again), Value());
     ASSERT_EQ(handler.errors.size(), 1u);
     EXPECT_EQ(handler.errors[0].genCode, gen::kComplexity);
+    EXPECT_EQ(handler.errors[0].subCode, subcode::kTooComplex);
 }
 
 }  // namespace

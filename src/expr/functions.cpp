@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/runtime/dayclock.h"
@@ -50,11 +51,12 @@ std::string checked(std::string s) {
 }
 
 // Fixed-point text with `decimals` places, independent of the C locale.
+// Requires a finite number; the largest has 309 digits before the point.
 std::string fixed(double n, int decimals) {
-    char buf[512];
-    auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return std::string(1, '*');
-    return std::string(buf, r.ptr);
+    std::string buf(static_cast<size_t>(decimals) + 320, '\0');
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), n, std::chars_format::fixed, decimals);
+    buf.resize(static_cast<size_t>(r.ptr - buf.data()));
+    return buf;
 }
 
 // ---- numbers ----------------------------------------------------------------
@@ -62,7 +64,7 @@ std::string fixed(double n, int decimals) {
 Value fnStr(const Arguments& a) {
     double n = numberArg(a, 0);
     if (arg(a, 1).isNil()) return formatStrDefault(n);
-    return formatStr(n, static_cast<int>(lengthArg(a, 1)), static_cast<int>(wholeNumber(numberArg(a, 2, 0))));
+    return formatStr(n, static_cast<int>(lengthArg(a, 1)), intArg(a, 2, 0));
 }
 
 // STR with leading zeros in place of the leading blanks; a minus sign goes first.
@@ -77,7 +79,7 @@ Value fnStrZero(const Arguments& a) {
 }
 
 Value fnRound(const Arguments& a) {
-    return roundHalfAway(numberArg(a, 0), static_cast<int>(wholeNumber(numberArg(a, 1))));
+    return roundHalfAway(numberArg(a, 0), intArg(a, 1));
 }
 
 // MAX and MIN of two numbers or two dates.
@@ -262,10 +264,11 @@ struct Standard {
     int subCode;
 };
 
-// The standard functions of the forms, with the classic subcodes of their argument errors.
+// The standard functions of the forms, with the classic subcodes of their
+// argument errors; those without a classic one have ours, from 3001.
 const Standard kStandard[] = {
     {"STR", 1, 3, fnStr, 1099},
-    {"STRZERO", 1, 3, fnStrZero, 0},
+    {"STRZERO", 1, 3, fnStrZero, 3001},
     {"VAL", 1, 1, [](const Arguments& a) -> Value { return numberOf(textArg(a, 0)); }, 1098},
     {"TRANSFORM", 2, 2, fnTransform, 1122},
     {"ROUND", 2, 2, fnRound, 1094},
@@ -276,31 +279,31 @@ const Standard kStandard[] = {
     {"DTOC", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).toText(); }, 1118},
     {"DTOS", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).dtos(); }, 1120},
     {"CTOD", 1, 1, fnCtod, 1119},
-    {"DATE", 0, 0, [](const Arguments&) -> Value { return dayClock().today(); }, 0},
-    {"TIME", 0, 0, fnTime, 0},
-    {"SECONDS", 0, 0, [](const Arguments&) -> Value { return dayClock().seconds(); }, 0},
+    {"DATE", 0, 0, [](const Arguments&) -> Value { return dayClock().today(); }, 3002},
+    {"TIME", 0, 0, fnTime, 3003},
+    {"SECONDS", 0, 0, [](const Arguments&) -> Value { return dayClock().seconds(); }, 3004},
     {"DAY", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).day(); }, 1114},
     {"MONTH", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).month(); }, 1113},
     {"YEAR", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).year(); }, 1112},
     {"DOW", 1, 1, [](const Arguments& a) -> Value { return dateArg(a, 0).dayOfWeek(); }, 1115},
     {"SUBSTR", 2, 3, fnSubstr, 1110},
     {"LEFT", 2, 2, fnLeft, 1124},
-    {"RIGHT", 2, 2, fnRight, 0},
-    {"ALLTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), true, true); }, 0},
+    {"RIGHT", 2, 2, fnRight, 3005},
+    {"ALLTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), true, true); }, 3006},
     {"LTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), true, false); }, 1101},
     {"RTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), false, true); }, 1100},
     {"TRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), false, true); }, 1100},
     {"UPPER", 1, 1, [](const Arguments& a) -> Value { return upperAscii(textArg(a, 0)); }, 1102},
     {"LOWER", 1, 1, [](const Arguments& a) -> Value { return lowerAscii(textArg(a, 0)); }, 1103},
-    {"PADL", 2, 3, [](const Arguments& a) { return pad(a, Side::Left); }, 0},
-    {"PADR", 2, 3, [](const Arguments& a) { return pad(a, Side::Right); }, 0},
-    {"PADC", 2, 3, [](const Arguments& a) { return pad(a, Side::Centre); }, 0},
+    {"PADL", 2, 3, [](const Arguments& a) { return pad(a, Side::Left); }, 3007},
+    {"PADR", 2, 3, [](const Arguments& a) { return pad(a, Side::Right); }, 3008},
+    {"PADC", 2, 3, [](const Arguments& a) { return pad(a, Side::Centre); }, 3009},
     {"SPACE", 1, 1, [](const Arguments& a) -> Value { return std::string(lengthArg(a, 0), ' '); }, 1105},
     {"REPLICATE", 2, 2, fnReplicate, 1106},
     {"LEN", 1, 1, fnLen, 1111},
     {"AT", 2, 2, fnAt, 1108},
     {"STRTRAN", 2, 5, fnStrTran, 1126},
-    {"EMPTY", 1, 1, fnEmpty, 0},
+    {"EMPTY", 1, 1, fnEmpty, 3010},
     {"CHR", 1, 1, fnChr, 1104},
     {"ASC", 1, 1, fnAsc, 1107},
 };
@@ -320,7 +323,7 @@ Registry& registry() {
 void registerFunction(std::string_view name, int minArgs, int maxArgs, Function function, int subCode) {
     std::string key = upperAscii(name);
     FunctionEntry& e = registry()[key];  // replaced in place: compiled calls keep their pointer
-    e = FunctionEntry{key, minArgs, maxArgs, std::move(function), subCode};
+    e = FunctionEntry{key, minArgs, maxArgs, std::move(function), subCode ? subCode : kProgramFunctionSubCode};
 }
 
 const FunctionEntry* findFunction(std::string_view name) {
@@ -331,6 +334,7 @@ const FunctionEntry* findFunction(std::string_view name) {
 
 void argumentError() { throw CallFault{gen::kArgument, 0, "Argument error"}; }
 void stringOverflow() { throw CallFault{gen::kStringOverflow, 1209, "String overflow"}; }
+void numericOverflow() { throw CallFault{gen::kNumericOverflow, 0, "Numeric overflow"}; }
 
 const Value& arg(const Arguments& args, size_t i) {
     static const Value kMissing;
@@ -339,6 +343,7 @@ const Value& arg(const Arguments& args, size_t i) {
 
 double numberArg(const Arguments& args, size_t i) {
     if (!arg(args, i).isNumber()) argumentError();
+    if (!std::isfinite(args[i].number())) numericOverflow();
     return args[i].number();
 }
 
@@ -353,6 +358,22 @@ const std::string& textArg(const Arguments& args, size_t i) {
 
 std::string textArg(const Arguments& args, size_t i, std::string_view whenMissing) {
     return arg(args, i).isNil() ? std::string(whenMissing) : textArg(args, i);
+}
+
+int intArg(const Arguments& args, size_t i) {
+    const double n = std::trunc(numberArg(args, i));
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) argumentError();
+    return static_cast<int>(n);
+}
+
+int intArg(const Arguments& args, size_t i, int whenMissing) {
+    return arg(args, i).isNil() ? whenMissing : intArg(args, i);
+}
+
+int widthArg(const Arguments& args, size_t i) {
+    const int width = intArg(args, i);
+    if (width > static_cast<int>(kMaxText)) stringOverflow();
+    return width;
 }
 
 Date dateArg(const Arguments& args, size_t i) {
@@ -379,7 +400,9 @@ double roundHalfAway(double n, int decimals) {
     if (!std::isfinite(s) || m >= 4503599627370496.0) return n;  // no fraction left to round
     double whole = std::floor(m);
     // A half written in decimal is often a hair below .5 in binary (1.005 * 100).
-    double tolerance = m * 4 * DBL_EPSILON;
+    // The hair is a few units of the last place; capped, so that a large
+    // number scaled to many places (2 to 15 places) is not pushed up by it.
+    double tolerance = std::min(m * 4 * DBL_EPSILON, 1e-9);
     double r = std::copysign(whole + (m - whole + tolerance >= 0.5 ? 1.0 : 0.0), s);
     return decimals >= 0 ? r / scale : r * scale;
 }

@@ -24,11 +24,16 @@ struct FunctionEntry {
     int minArgs = 0;
     int maxArgs = 0;
     Function function;
-    int subCode = 0;  // the argument error's subcode, 0 when it has none
+    int subCode = 0;  // the subcode of the function's error records
 };
 
+// The subcode of the error records of a function registered without one of
+// its own, so that no record goes out without a subcode.
+constexpr int kProgramFunctionSubCode = 3000;
+
 // Registers `name` (any case) or replaces the function of that name.
-// Expressions compiled earlier see the replacement.
+// Expressions compiled earlier see the replacement. A subcode of 0 stands for
+// kProgramFunctionSubCode.
 void registerFunction(std::string_view name, int minArgs, int maxArgs, Function function,
                       int subCode = 0);
 // nullptr when the program has no function of that name (any case).
@@ -44,15 +49,24 @@ struct CallFault {
 };
 [[noreturn]] void argumentError();   // "Argument error"
 [[noreturn]] void stringOverflow();  // "String overflow": a text longer than kMaxText
+[[noreturn]] void numericOverflow(); // "Numeric overflow": a number beyond the largest
 
 // Longest text an expression may build, in bytes.
 constexpr size_t kMaxText = 65535;
 
 // Argument helpers: the argument at `i` (from 0) of the required kind, or
 // argumentError(). The forms with a default give it for a missing or blank argument.
+// A number argument is always finite: one that is not raises numericOverflow().
 const Value& arg(const Arguments& args, size_t i);  // a blank value when missing
 double numberArg(const Arguments& args, size_t i);
 double numberArg(const Arguments& args, size_t i, double whenMissing);
+// A whole-number argument (a count, a width, a field or month number, decimals):
+// the number truncated toward zero, or argumentError() when that lies outside
+// the range of int, so no value ever wraps into a small one.
+int intArg(const Arguments& args, size_t i);
+int intArg(const Arguments& args, size_t i, int whenMissing);
+// The width of a text a function builds: intArg, and stringOverflow() beyond kMaxText.
+int widthArg(const Arguments& args, size_t i);
 const std::string& textArg(const Arguments& args, size_t i);
 std::string textArg(const Arguments& args, size_t i, std::string_view whenMissing);
 Date dateArg(const Arguments& args, size_t i);

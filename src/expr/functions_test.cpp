@@ -115,6 +115,56 @@ TEST_F(Functions, TextsLongerThanTheLimitAreAStringOverflow) {
     EXPECT_EQ(evaluate("LEN(SPACE(65535))"), Value(65535.0));
 }
 
+// A whole number beyond what int holds is an argument error of the function,
+// never a small number that the cast happened to leave.
+TEST_F(Functions, WholeNumberArgumentsOutsideTheirRangeAreArgumentErrors) {
+    const struct { const char* source; int subCode; } cases[] = {
+        {"STR(1, 10, 4294967298)", 1099}, {"STR(1, 10, -4294967298)", 1099}, {"ROUND(1.26, 4294967297)", 1094},
+        {"STRZERO(1, 10, 4294967298)", 3001},
+    };
+    for (const auto& c : cases) {
+        handler.errors.clear();
+        EXPECT_EQ(evaluate(c.source), Value()) << c.source;
+        ASSERT_EQ(handler.errors.size(), 1u) << c.source;
+        EXPECT_EQ(handler.errors[0].genCode, gen::kArgument) << c.source;
+        EXPECT_EQ(handler.errors[0].subCode, c.subCode) << c.source;
+    }
+    handler.errors.clear();
+    expectAll({{"STR(1.25, 6, 2147483647)", "******"}, {"ROUND(2, 2147483647)", 2.0},
+               {"STR(1, 10, 1.)", "       1.0"}}, handler);
+}
+
+// Pictures and decimals far beyond a number's digits never read or write
+// past the digits the number has.
+TEST_F(Functions, VeryLongPicturesKeepEveryPlace) {
+    const std::string nines(600, '9');
+    expectAll({
+        {("LEN(TRANSFORM(0.5, '." + nines + "'))").c_str(), 601.0},
+        {("LEFT(TRANSFORM(0.5, '." + nines + "'), 4)").c_str(), ".500"},
+        {("RIGHT(TRANSFORM(-1, '" + nines + "'), 3)").c_str(), " -1"},
+        {"LEN(STR(1, 40, 35))", 40.0},
+        {"STR(VAL(REPLICATE('9',300)), 10)", "**********"},
+    }, handler);
+}
+
+// Every function's error record carries a subcode: its own, or the one of
+// the program's functions for a function registered without one.
+TEST_F(Functions, EveryFunctionsErrorRecordHasASubcode) {
+    registerFunction("NOCODE", 0, 0, [](const Arguments&) -> Value { return 1.0; });
+    const char* names[] = {"STR", "STRZERO", "VAL", "TRANSFORM", "ROUND", "INT", "ABS", "MAX", "MIN", "DTOC", "DTOS",
+                           "CTOD", "DATE", "TIME", "SECONDS", "DAY", "MONTH", "YEAR", "DOW", "SUBSTR", "LEFT",
+                           "RIGHT", "ALLTRIM", "LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "PADL", "PADR", "PADC",
+                           "SPACE", "REPLICATE", "LEN", "AT", "STRTRAN", "EMPTY", "CHR", "ASC", "NOCODE"};
+    for (const char* name : names) {
+        handler.errors.clear();
+        const std::string source = std::string(name) + "(1,2,3,4,5,6)";  // more arguments than any takes
+        EXPECT_EQ(evaluate(source), Value()) << source;
+        ASSERT_EQ(handler.errors.size(), 1u) << source;
+        EXPECT_GT(handler.errors[0].subCode.value_or(0), 0) << source;
+    }
+    EXPECT_EQ(handler.errors[0].subCode, kProgramFunctionSubCode);
+}
+
 TEST_F(Functions, OthersAddTheirsInOneLine) {
     registerFunction("formqty", 1, 2, [](const Arguments& a) -> Value {
         return formatStr(numberArg(a, 0), 10, static_cast<int>(numberArg(a, 1, 2)));

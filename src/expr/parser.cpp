@@ -198,7 +198,10 @@ NodeIndex Parser::literal(const Token& t) {
     n.position = t.position;
     switch (t.type) {
         case TokenType::Text: n.literal = Value(std::string(t.text)); break;
-        case TokenType::Number: n.literal = Value(numberLiteral(t.text)); break;
+        case TokenType::Number:
+            n.literal = Value(numberLiteral(t.text));
+            if (!std::isfinite(n.literal.number())) fail(t, "number too large");
+            break;
         case TokenType::True: n.literal = Value(true); break;
         default: n.literal = Value(false); break;
     }

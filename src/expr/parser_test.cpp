@@ -71,7 +71,7 @@ TEST(Parser, BindsByTheOperatorTableAndLeftToRight) {
 }
 
 TEST(Parser, RejectsWhatIsNotOneExpressionWithThePosition) {
-    const struct { const char* source; size_t position; } cases[] = {
+    const struct { std::string source; size_t position; } cases[] = {
         {"", 0},
         {"1 +", 3},
         {"(1", 2},
@@ -90,6 +90,7 @@ TEST(Parser, RejectsWhatIsNotOneExpressionWithThePosition) {
         {"a[1", 3},
         {"a .and.", 7},
         {"1 + 'open", 4},
+        {"1 + " + std::string(400, '9'), 4},  // beyond the largest number
     };
     for (const auto& c : cases) {
         Tree t;

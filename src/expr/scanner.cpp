@@ -53,10 +53,13 @@ Token Scanner::text(char quote) {
     return t;
 }
 
+// Digits with an optional point and more digits; a point with no digit
+// after it ends the number ("1.") unless a letter follows, where it opens a
+// word such as .AND. ("1.AND.x" is 1 .AND. x).
 Token Scanner::number() {
     size_t start = m_pos;
     while (isDigit(peek())) ++m_pos;
-    if (peek() == '.' && isDigit(peek(1))) {
+    if (peek() == '.' && !isNameStart(peek(1))) {
         ++m_pos;
         while (isDigit(peek())) ++m_pos;
     }

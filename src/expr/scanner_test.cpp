@@ -77,5 +77,16 @@ TEST(Scanner, NumberStopsBeforeAPointThatIsNotADecimalPoint) {
     EXPECT_EQ(scanAll("12.5.3")[0].text, "12.5");
 }
 
+TEST(Scanner, APointWithoutDigitsOnOneSideStillBelongsToTheNumber) {
+    const struct { const char* source; const char* number; } cases[] = {
+        {"1.", "1."}, {"1. + 2", "1."}, {"1.*3", "1."}, {".5", ".5"}, {"12.)", "12."}, {"1.,", "1."},
+    };
+    for (const auto& c : cases) {
+        std::vector<Token> tokens = scanAll(c.source);
+        EXPECT_EQ(tokens[0].type, T::Number) << c.source;
+        EXPECT_EQ(tokens[0].text, c.number) << c.source;
+    }
+}
+
 }  // namespace
 }  // namespace mp::expr

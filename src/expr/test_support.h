@@ -35,12 +35,27 @@ public:
         return t->second.atEnd ? blankOf(f->second) : f->second;
     }
     bool hasAlias(std::string_view alias) const override { return m_tables.count(std::string(alias)) > 0; }
+    // A table past its end or a value of another kind is refused with a
+    // data type error of its own, as the table engine refuses.
     bool assignField(std::string_view alias, std::string_view name, const Value& v) override {
         auto t = m_tables.find(std::string(alias.empty() ? std::string_view(current) : alias));
-        if (t == m_tables.end() || t->second.atEnd) return false;
-        auto f = t->second.fields.find(std::string(name));
-        if (f == t->second.fields.end() || f->second.type() != v.type()) return false;
-        f->second = v;
+        Value* f = nullptr;
+        if (t != m_tables.end() && !t->second.atEnd) {
+            auto found = t->second.fields.find(std::string(name));
+            if (found != t->second.fields.end() && found->second.type() == v.type()) f = &found->second;
+        }
+        if (f == nullptr) {
+            ErrorRecord e;
+            e.genCode = gen::kDataType;
+            e.subsystem = "MEMORY";
+            e.subCode = 1020;
+            e.description = "Data type error";
+            e.operation = std::string(name);
+            e.canDefault = true;
+            raiseError(e);
+            return false;
+        }
+        *f = v;
         return true;
     }
 

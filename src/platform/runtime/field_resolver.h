@@ -16,7 +16,9 @@ public:
     // nullopt when there is no such table or field. `alias` empty means the current table.
     virtual std::optional<Value> field(std::string_view alias, std::string_view name) const = 0;
     virtual bool hasAlias(std::string_view alias) const = 0;
-    // Assignment to a field of the current record (forms may do it); false when impossible.
+    // Assignment to a field of the current record (forms may do it). False
+    // when refused (no lock, a wrong kind, too wide), after raising the error
+    // record that says why: the caller raises no second one.
     virtual bool assignField(std::string_view alias, std::string_view name, const Value& v) { return false; }
 };
 
