@@ -320,7 +320,7 @@ SaveOrderResult saveOrderHeader(bool isNew, const OrderHeader& h) {
     if (isNew) {
         FieldValues created = {{"NUMBER", h.number}, {"STAFF", settings().CUSER}, {"INDENT", INDENT()}};
         if (!production::appendRecord(w, created)) return SaveOrderResult::Refused;
-        CONSEC("W", numberOf(h.number));
+        if (!h.numberHandedOut) CONSEC("W", numberOf(h.number));
     } else if (w->eof()) {
         return SaveOrderResult::Refused;
     }

@@ -98,6 +98,10 @@ struct OrderHeader {
     std::string time;    // CTIME, "HH:MM:SS"
     std::string company;  // CCOMPANY
     std::string remark1, remark2, remark3;
+    // The number was handed out by CONSEC "W" when the entry began (mixplant-cli,
+    // where several processes create orders at once): saving it does not set
+    // the counter again, which could move it back below a number handed out since.
+    bool numberHandedOut = false;
 };
 
 // The current order's header (blank past the last record).
@@ -110,7 +114,8 @@ enum class SaveOrderResult { Saved, Incomplete, Refused };
 // "บันทึกข้อมูลไม่ครบถ้วน" shown, nothing written. Refused: a text does not fit
 // its field or the time is not HH:MM:SS (told). New: a WDATA record with
 // NUMBER, STAFF (CUSER) and a new INDENT, then the counter advanced to the
-// number + 1 (CONSEC "W"). Then the header fields are written to the order.
+// number + 1 (CONSEC "W") unless the number was handed out already. Then the
+// header fields are written to the order.
 // WDATA stands on the saved order afterwards.
 SaveOrderResult saveOrderHeader(bool isNew, const OrderHeader& header);
 

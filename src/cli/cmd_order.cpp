@@ -13,6 +13,7 @@
 #include "batching/production_records.h"
 #include "cli/production_support.h"
 #include "data/catalogue.h"
+#include "data/table_access.h"
 #include "masterdata/codes.h"
 #include "platform/runtime/cp874.h"
 
@@ -70,13 +71,30 @@ int saveEntry(OrderScreenModel& model, const Options& o) {
     return model.save() ? 0 : 1;
 }
 
+// Several commands may create orders at once, so unlike the screen (which
+// proposes the counter at new and advances it at save) the command takes its
+// number with one "W" of CONSEC, which hands out each number once, and only
+// once the entry is complete. A number given with --number is kept as the
+// screen keeps a typed one.
+bool takeNumber(OrderHeader& h) {
+    if (h.numberHandedOut || production::trim(h.company).empty()) return true;  // the save tells what is missing
+    const std::string number = CONSEC("W");
+    if (number.find_first_not_of('0') == std::string::npos)
+        return fail("order", "the running number table CONSEC is busy or unreadable; no order written"), false;
+    h.number = number;
+    h.numberHandedOut = true;
+    return true;
+}
+
 int orderNew(Context& ctx, const Options& o) {
     if (!o.words.empty()) return usage("order new takes no ORDER");
     if (!openProduction(ctx, rights::kNewOrder)) return 1;
     OrderScreenModel model(userLevel(Area::Production));
     model.display();
     model.beginNew();
-    if (saveEntry(model, o) != 0) return 1;
+    if (!applyHeader(o, model.entry())) return 1;
+    if (!o.has("number") && !takeNumber(model.entry())) return 1;
+    if (!model.save()) return 1;
     out(production::text(production::table("WDATA"), "NUMBER") + "\t" + currentOrderKey() + "\n");
     return 0;
 }

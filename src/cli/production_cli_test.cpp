@@ -314,6 +314,7 @@ TEST_F(ProductionCli, ADisplayWithAReportedErrorShowsAllAndExitsThree) {
 
 TEST_F(ProductionCli, EightProcessesCreateOrdersAndLinesAtOnce) {
     constexpr int kProcesses = 8, kOrders = 2, kLines = 2;
+    const double firstNumber = std::stod(dump("CONSEC").at(0).at("CSNO"));
     const std::string script = "cd '" + m_dir + "' && for p in $(seq " + std::to_string(kProcesses) +
                                "); do ( for o in $(seq " + std::to_string(kOrders) + "); do k=$(" + base() +
                                "order new --company SIAMBUILD | cut -f2) || exit 1; for l in $(seq " +
@@ -329,9 +330,13 @@ TEST_F(ProductionCli, EightProcessesCreateOrdersAndLinesAtOnce) {
     ASSERT_EQ(lines.size(), size_t{kProcesses * kOrders * kLines});
     EXPECT_EQ(batches.size(), lines.size() * 3);  // 1200 kg on a capacity of 500
 
-    std::set<std::string> orderKeys, lineKeys, batchKeys;
+    std::set<std::string> orderKeys, orderNumbers, lineKeys, batchKeys;
     for (const auto& o : orders) orderKeys.insert(o.at("INDENT"));
     EXPECT_EQ(orderKeys.size(), orders.size());
+    // Each order its own running number, and the counter advanced once per order.
+    for (const auto& o : orders) orderNumbers.insert(o.at("NUMBER"));
+    EXPECT_EQ(orderNumbers.size(), orders.size());
+    EXPECT_EQ(std::stod(dump("CONSEC").at(0).at("CSNO")), firstNumber + kProcesses * kOrders);
     std::map<std::string, int> linesPerOrder;
     for (const auto& l : lines) {
         lineKeys.insert(l.at("INDENT") + l.at("INDENT2"));
