@@ -3,7 +3,8 @@
 // login.png, main-window.png, main-menu.png, exit.png, error-dialog.png,
 // password.png, rights.png, level-legend.png, device-test.png, the code
 // picker in both modes (code-picker.png, code-picker-pick.png) and its
-// editors (editor-company.png ... editor-unit.png), and reads its
+// editors (editor-company.png ... editor-unit.png), the production screens
+// (orders.png, order-search.png, line.png, batch.png), and reads its
 // pictures from ./library/ (run it in a site folder). The user dialogs are
 // shown over a scratch site made in a temporary folder.
 
@@ -20,7 +21,15 @@
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/user_dialogs.h"
 #include "app/users/password_cipher.h"
+#include "app/users/site_init.h"
 #include "app/users/users.h"
+#include "batching/batch_plan.h"
+#include "batching/line_dialog_model.h"
+#include "batching/orders.h"
+#include "batching/production_records.h"
+#include "batching/ui/line_dialog.h"
+#include "batching/ui/order_screen.h"
+#include "batching/ui/order_search.h"
 #include "data/site_setup.h"
 #include "platform/runtime/cp874.h"
 #include "data/table_access.h"
@@ -190,6 +199,96 @@ void codePictures(const QFont& font) {
     }
 }
 
+// A widget of its own, drawn once it has been laid out.
+void grabWidget(QWidget& w, const char* name) {
+    w.show();
+    QApplication::processEvents();
+    save(w.grab(), name);
+    w.hide();
+}
+
+// An order of the demo site with a line waiting, one planned and partly
+// weighed, one finished and one marked, so the lists show each row colour.
+bool productionOrder() {
+    mp::settings().CUSER = "ADMIN";
+    mp::settings().CTRUSTEE = std::string(42, '6');
+    if (!mp::fillDemoData() || !mp::openProductionTables()) return false;
+    mp::OrderScreenModel model(6);
+    model.display();
+    model.beginNew();
+    model.entry().company = "SIAMBUILD";
+    model.entry().remark1 = mp::T("งานเทพื้นอาคาร B ชั้น 2");
+    if (!model.save()) return false;
+    struct Line {
+        const char* formula;
+        double kg;
+        const char* stat;
+        bool planned, marked;
+    };
+    for (const Line& l : {Line{"C240", 2400, "", true, false}, Line{"MORTAR", 1600, "2", true, false},
+                          Line{"C180", 3600, "", false, false}, Line{"C320", 1000, "", true, true}}) {
+        mp::LineDialogModel line(true);
+        mp::production::table("FORMULA")->seek(mp::production::padded(l.formula, 10));
+        line.entry().formula = l.formula;
+        line.formulaLeft();
+        line.entry().qty = l.kg;
+        line.entry().unit = "KG";
+        line.amountOrUnitLeft();
+        if (!mp::FORSAVE(true, line.entry())) return false;
+        if (l.planned) mp::planBatches(true);
+        mp::xbase::Table* detail = mp::production::table("DETAIL");
+        mp::xbase::Table* batching = mp::production::table("BATCHING");
+        const std::string key = mp::production::text(detail, "INDENT") + mp::production::text(detail, "INDENT2");
+        int done = 0;
+        for (uint32_t rec : mp::lineBatches(key)) {
+            batching->goTo(rec);
+            if (*l.stat || done++ == 0)
+                mp::production::writeCurrent(batching, {{"STAT", std::string("2")},
+                                                        {"ACTUAL1", mp::production::number(batching, "TARGET1") + 0.4}});
+        }
+        detail->seek(key);
+        if (*l.stat) mp::production::writeCurrent(detail, {{"STAT", std::string(l.stat)}});
+        if (l.marked) mp::markLineWithBatches(true);
+    }
+    mp::moveOrder(3);
+    return true;
+}
+
+// The orders screen, the search, the line dialog with its batches and the
+// batch dialog over a scratch site with the demo data.
+bool productionPictures(const QFont& font) {
+    QTemporaryDir dir;
+    mp::Settings& s = mp::settings();
+    const std::string root = dir.path().toStdString();
+    s.CDRV1 = root + "/";
+    s.CDRV2 = root + "/PROD/";
+    s.CDRV3 = root + "/BACKUP/";
+    s.CDRV4 = root + "/WORK/";
+    std::string why;
+    if (!mp::createSiteFolders(why) || !mp::createPermanentTables() || !productionOrder()) {
+        std::fprintf(stderr, "no production order: %s\n", why.c_str());
+        return false;
+    }
+    mp::OrderScreenModel model(6);
+    model.display();
+    {
+        mp::OrderScreen screen(nullptr, font, model);
+        grabWidget(screen, "orders.png");
+        mp::OrderSearchDialog search(nullptr, font);
+        grabWidget(search, "order-search.png");
+        mp::production::table("DETAIL")->seek(mp::currentOrderKey());
+        mp::LineDialogModel line(false);
+        mp::LineDialog lineDialog(nullptr, font, line);
+        grabWidget(lineDialog, "line.png");
+        mp::production::table("BATCHING")->seek(line.batchKey() + "0001");
+        mp::BatchDialogModel batch(line);
+        mp::BatchDialog batchDialog(nullptr, font, batch);
+        grabWidget(batchDialog, "batch.png");
+    }
+    model.close();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,5 +313,6 @@ int main(int argc, char** argv) {
     if (!userDialogPictures(font)) ++g_failed;
     grabNextModal("device-test.png");  // before the start button: the start texts
     mp::runDeviceTest(nullptr, font);
+    if (!productionPictures(font)) ++g_failed;
     return g_failed ? 1 : 0;
 }

@@ -49,7 +49,7 @@ LineDialogModel::LineDialogModel(bool isNew) : m_new(isNew) {
         m_lineRec = detail->recNo();
         m_batchKey = currentLineKey();
     }
-    for (int n = 0; n < kSlots; ++n) m_openNames[n] = production::trim(m_entry.slots[n].name);
+    for (int n = 0; n < kSlots; ++n) m_openNames[n] = production::trim(m_entry.perSlot[n].name);
     registerNames();
 }
 
@@ -61,7 +61,7 @@ void LineDialogModel::registerNames() {
     m_publics.bind("CDQUANTITY", m_entry.quantity);
     m_publics.bind("LDBATCH", m_entry.hadBatches);
     for (int n = 1; n <= kSlots; ++n) {
-        SlotEntry& s = m_entry.slots[n - 1];
+        SlotEntry& s = m_entry.perSlot[n - 1];
         m_publics.bind(slotField("CDAGG", n), s.agg);
         m_publics.bind(slotField("CDNAM", n), s.name);
         m_publics.bind(slotField("CDCST", n), s.cost);
@@ -140,7 +140,7 @@ BatchDialogModel::BatchDialogModel(const LineDialogModel& line) {
     for (int n = 1; n <= kSlots; ++n) {
         m_targets[n - 1] = number(batching, slotField("TARGET", n));
         m_actuals[n - 1] = number(batching, slotField("ACTUAL", n));
-        m_materialNames[n - 1] = line.entry().slots[n - 1].name;
+        m_materialNames[n - 1] = line.entry().perSlot[n - 1].name;
     }
     {
         KeepPosition keep(detail);

@@ -57,7 +57,7 @@ TEST_F(LineDialogTest, OpensOnTheLineWithItsValuesAndTheBatchRangeFixed) {
         EXPECT_EQ(production::trim(m.entry().formula), "T500");
         EXPECT_EQ(m.entry().formulaName, production::padded("Formula T500", m.entry().formulaName.size()));
         EXPECT_DOUBLE_EQ(m.entry().quantity, 1600);
-        EXPECT_DOUBLE_EQ(m.entry().slots[0].target, 640);
+        EXPECT_DOUBLE_EQ(m.entry().perSlot[0].target, 640);
         EXPECT_EQ(m.batchKey(), *c.line);
         EXPECT_EQ(static_cast<int>(m.batches().size()), c.batches);
         for (LineField f : {LineField::Formula, LineField::Qty, LineField::Unit, LineField::Quantity})
@@ -80,7 +80,7 @@ TEST_F(LineDialogTest, TheValuesAreProcessWideNamesWhileTheDialogIsOpen) {
         EXPECT_EQ(production::trim(Publics::instance().get("CDFORMULA")->text()), "T500");
         EXPECT_DOUBLE_EQ(Publics::instance().get("CDTAR2")->number(), 960);
         ASSERT_EQ(Publics::instance().assign("CDACT3", Value(12.5)), Publics::Result::Ok);
-        EXPECT_DOUBLE_EQ(m.entry().slots[2].actual, 12.5);
+        EXPECT_DOUBLE_EQ(m.entry().perSlot[2].actual, 12.5);
     }
     EXPECT_FALSE(Publics::instance().exists("CDFORMULA"));
 }
@@ -114,15 +114,15 @@ TEST_F(LineDialogTest, TargetsFollowFormulaAmountAndUnit) {
         }
         m.entry().formula = c.formula;
         m.formulaLeft();
-        EXPECT_DOUBLE_EQ(m.entry().slots[0].target, 0);  // formula before amount: no weight yet
+        EXPECT_DOUBLE_EQ(m.entry().perSlot[0].target, 0);  // formula before amount: no weight yet
         m.entry().qty = c.qty;
         m.entry().unit = c.unit;
         m.amountOrUnitLeft();
         EXPECT_DOUBLE_EQ(m.entry().quantity, c.quantity);
-        EXPECT_DOUBLE_EQ(m.entry().slots[0].target, c.target1);
+        EXPECT_DOUBLE_EQ(m.entry().perSlot[0].target, c.target1);
         // A weight typed by hand changes neither the amount nor the targets.
         m.entry().quantity = 7;
-        EXPECT_DOUBLE_EQ(m.entry().slots[0].target, c.target1);
+        EXPECT_DOUBLE_EQ(m.entry().perSlot[0].target, c.target1);
         EXPECT_DOUBLE_EQ(m.entry().qty, c.qty);
     }
 }
@@ -186,9 +186,9 @@ TEST_F(LineDialogTest, APlannedLineKeepsWhatItsBatchesWerePlannedFrom) {
         {"weight", true, [](LineEntry& e) { e.quantity = 1; }, false},
         {"cost, target and actual", true,
          [](LineEntry& e) {
-             e.slots[0].cost = 2.5;
-             e.slots[0].target = 650;
-             e.slots[1].actual = 3;
+             e.perSlot[0].cost = 2.5;
+             e.perSlot[0].target = 650;
+             e.perSlot[1].actual = 3;
          },
          true},
         {"formula of a line without batches", false,
@@ -213,8 +213,8 @@ TEST_F(LineDialogTest, APlannedLineKeepsWhatItsBatchesWerePlannedFrom) {
         if (c.saved) {
             EXPECT_EQ(formula, production::trim(m.entry().formula));
             EXPECT_DOUBLE_EQ(stored("QUANTITY"), m.entry().quantity);
-            EXPECT_DOUBLE_EQ(stored("COST1"), m.entry().slots[0].cost);
-            EXPECT_DOUBLE_EQ(stored("TARGET1"), m.entry().slots[0].target);
+            EXPECT_DOUBLE_EQ(stored("COST1"), m.entry().perSlot[0].cost);
+            EXPECT_DOUBLE_EQ(stored("TARGET1"), m.entry().perSlot[0].target);
         } else {
             EXPECT_EQ(formula, "T500");
             EXPECT_DOUBLE_EQ(stored("QUANTITY"), 1600);
@@ -242,7 +242,7 @@ TEST_F(LineDialogTest, ThePlanButtonPlansTheStoredLineAndLocksItsPlannedFields) 
     EXPECT_EQ(plan.appended, 4);
     EXPECT_FALSE(m.editable(LineField::Qty));
     EXPECT_EQ(m.batches().size(), 4u);
-    m.entry().slots[0].target = 1;
+    m.entry().perSlot[0].target = 1;
     bool saved = false;
     m.save(&saved);
     EXPECT_TRUE(saved);
@@ -259,7 +259,7 @@ TEST_F(LineDialogTest, TheBatchListIsHeadedByTheMaterialNamesAsLoaded) {
     EXPECT_EQ(headers[0], "Washed sand");
     EXPECT_EQ(headers[1], T("น้ำหนัก "));
     EXPECT_EQ(headers[2], "");  // STONE is not in RAWMAT
-    m.entry().slots[0].name = "changed";
+    m.entry().perSlot[0].name = "changed";
     EXPECT_EQ(m.batchHeaders()[0], "Washed sand");
 }
 

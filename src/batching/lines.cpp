@@ -34,7 +34,7 @@ void material(const std::string& code, std::string& name, double& cost) {
 void computeTargets(LineEntry& e, const xbase::Table* formula) {
     const double capacity = number(formula, "CAPACITY");
     for (int n = 1; n <= kSlots; ++n)
-        e.slots[n - 1].target = lineTarget(number(formula, slotField("QTY", n)), e.quantity, capacity);
+        e.perSlot[n - 1].target = lineTarget(number(formula, slotField("QTY", n)), e.quantity, capacity);
 }
 
 void incomplete() {
@@ -46,7 +46,7 @@ FieldValues lineValues(const LineEntry& e, Date docDate) {
     FieldValues v = {{"DOC_DATE", docDate}, {"FORMULA", e.formula}, {"QTY", e.qty},
                      {"UNIT", e.unit},      {"QUANTITY", e.quantity}};
     for (int n = 1; n <= kSlots; ++n) {
-        const SlotEntry& s = e.slots[n - 1];
+        const SlotEntry& s = e.perSlot[n - 1];
         v.push_back({slotField("AGG", n), s.agg});
         v.push_back({slotField("TARGET", n), s.target});
         v.push_back({slotField("ACTUAL", n), s.actual});
@@ -122,7 +122,7 @@ LineEntry loadLine(bool isNew) {
     const xbase::Table* formula = table("FORMULA");
     e.formulaName = !isNew && formula && !formula->eof() ? text(formula, "NAME") : "";
     for (int n = 1; n <= kSlots; ++n) {
-        SlotEntry& s = e.slots[n - 1];
+        SlotEntry& s = e.perSlot[n - 1];
         s.agg = text(detail, slotField("AGG", n));
         double ignored = 0;
         material(s.agg, s.name, ignored);
@@ -138,7 +138,7 @@ void CHGFOR(LineEntry& e) {
     const xbase::Table* formula = table("FORMULA");
     e.formulaName = text(formula, "NAME");
     for (int n = 1; n <= kSlots; ++n) {
-        SlotEntry& s = e.slots[n - 1];
+        SlotEntry& s = e.perSlot[n - 1];
         s.agg = text(formula, slotField("AGG", n));
         material(s.agg, s.name, s.cost);
     }

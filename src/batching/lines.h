@@ -31,7 +31,7 @@ struct LineEntry {
     double qty = 0;           // CDQTY, in the line's unit
     std::string unit;         // CDUNIT
     double quantity = 0;      // CDQUANTITY, kilograms
-    std::array<SlotEntry, kSlots> slots;
+    std::array<SlotEntry, kSlots> perSlot;  // slots 1..8 at [0]..[7]
     bool hadBatches = false;  // LDBATCH: formula, amount, unit and weight are read-only
 };
 

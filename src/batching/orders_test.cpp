@@ -348,7 +348,7 @@ TEST_F(OrdersTest, LineTargetsFromFormulaAmountAndUnit) {
         e.unit = c.unit;
         CHGUNIT(e);
         EXPECT_DOUBLE_EQ(e.quantity, c.quantity);
-        EXPECT_DOUBLE_EQ(e.slots[0].target, c.target1);
+        EXPECT_DOUBLE_EQ(e.perSlot[0].target, c.target1);
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(OrdersTest, PlannedLineChangedMarkedAndRestored) {
     const std::string line = plannedLine();
     ASSERT_TRUE(findLine("1"));
     LineEntry e = loadLine(false);
-    e.slots[0].target = 999;
+    e.perSlot[0].target = 999;
     ASSERT_TRUE(FORSAVE(false, e));
     EXPECT_DOUBLE_EQ(number(table("DETAIL"), "TARGET1"), 999);
     auto batchStates = [&] {

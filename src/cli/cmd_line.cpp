@@ -113,10 +113,10 @@ bool editLine(LineDialogModel& line, const Options& o) {
     for (const SlotOption& s : {SlotOption{"cost", &SlotEntry::cost}, SlotOption{"target", &SlotEntry::target},
                                 SlotOption{"actual", &SlotEntry::actual}}) {
         std::array<double, kSlots> values{};
-        for (int i = 0; i < kSlots; ++i) values[i] = e.slots[i].*s.member;
+        for (int i = 0; i < kSlots; ++i) values[i] = e.perSlot[i].*s.member;
         if (!applySlotValues(o.all(s.option), values))
             return fail("line", std::string("--") + s.option + " takes N=X with N from 1 to 8"), false;
-        for (int i = 0; i < kSlots; ++i) e.slots[i].*s.member = values[i];
+        for (int i = 0; i < kSlots; ++i) e.perSlot[i].*s.member = values[i];
     }
     return true;
 }

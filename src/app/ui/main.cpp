@@ -8,6 +8,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/users/users.h"
+#include "batching/ui/order_screen.h"
 #include "data/table_access.h"
 #include "devices/device_ops.h"
 #include "devices/ui/device_test_dialog.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
         window.setFunction(mp::Fn::DeviceTest, [&window, &font0] { mp::runDeviceTest(&window, font0); });
         mp::registerCodeScreens(window);
         mp::registerMaintenanceScreens(window);
+        // The menu's guard (area 1, level 1) has passed; the screen gets the user's level of area 1.
+        window.setFunction(mp::Fn::Production,
+                           [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
         op.setParent(&window);
         errorDialog.setParent(&window);
         window.showMaximized();
