@@ -9,6 +9,8 @@
 #include "app/ui/shell_dialogs.h"
 #include "app/users/users.h"
 #include "batching/ui/order_screen.h"
+#include "batching/ui/production_hooks.h"
+#include "reports/ui/docket_print.h"
 #include "data/table_access.h"
 #include "devices/device_ops.h"
 #include "devices/ui/device_test_dialog.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
         mp::registerCodeScreens(window);
         mp::registerMaintenanceScreens(window);
         // The menu's guard (area 1, level 1) has passed; the screen gets the user's level of area 1.
+        // The print button of the orders screen prints the shown order's docket.
+        mp::setProductionHooks({{}, [](QWidget* parent) { mp::printOrderDocket(parent); }});
         window.setFunction(mp::Fn::Production,
                            [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
         op.setParent(&window);

@@ -91,7 +91,8 @@ ControlSpec OrderScreen::pictureButton(int n, const char* file, const char* tip,
     c.row = 280;
     c.col = 45 + 25 * (n - 1);
     c.width = c.height = 20;
-    c.kind = ControlKind::PictureButton;
+    // Cancelling an entry does not first check the field being left.
+    c.kind = b == OrderButton::Cancel ? ControlKind::CancelPictureButton : ControlKind::PictureButton;
     c.text = file;
     c.tooltip = T(tip);
     c.action = [this, b] { press(b); };

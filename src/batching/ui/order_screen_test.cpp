@@ -40,6 +40,7 @@ protected:
         ProductionTest::SetUp();
         settings().CTRUSTEE = std::string(42, '6');
         addFormula("T500", 500, 200, 300);
+        addCompany("C1", "First Customer");  // the fixture's orders
         addCompany("SIAM", "Siam Build");
         addCompany("SIAMCON", "Siam Concrete");
     }
@@ -76,6 +77,7 @@ protected:
         QWidget* w = e->window();
         w->activateWindow();
         QTest::qWaitForWindowActive(w, 1000);
+        if (!w->isActiveWindow()) QApplication::setActiveWindow(w);  // the off-screen platform may lag
         e->setFocus();
         e->setCursorPosition(0);
         QTest::keyClicks(e, keys);
@@ -181,6 +183,9 @@ TEST_F(ScreenTest, NewThenCancelKeepsTheCounterAndSaveAdvancesIt) {
 TEST_F(ScreenTest, SavingWithoutACompanyIsRefusedAndTheEntryStaysOpen) {
     open();
     click(B::New);
+    // Leaving the empty company field opens the picker; Escape leaves it without a choice.
+    mp::testing::whenModal([](QWidget* picker) { QTest::keyClick(picker, Qt::Key_Escape); });
+    m_screen->button(B::Save)->setFocus();
     click(B::Save);
     EXPECT_EQ(m_model->step(), 1);
     ASSERT_EQ(calls("message"), 1);

@@ -20,7 +20,8 @@ QApplication& testApp() {
     static char name[] = "mixplant_test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Off screen, unless a test runs in a real X server (Xvfb) and asks for it.
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);
     }();
     return *app;
