@@ -12,6 +12,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "batching/batch_plan.h"
 #include "batching/production_fixture.h"
@@ -373,6 +379,73 @@ TEST_F(ScreenTest, TheSearchShowsTheOrderHighlightedWhenItCloses) {
     click(B::Search);
     EXPECT_EQ(shownNumber(), "0000000002");
     EXPECT_EQ(m_screen->companyNameLabel()->text().trimmed(), "Siam Concrete");
+}
+
+// A second program on the same site: a process of its own that opens the
+// production tables as the orders screen does and runs `work` on them.
+pid_t otherProgram(const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        workAreas().closeAll();
+        const bool opened = openProductionTables();
+        if (opened) work();
+        workAreas().closeAll();
+        _exit(opened ? 0 : 1);
+    }
+    return pid;
+}
+
+int exitOf(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// An order saved by another program appears at the screen's next
+// navigation; an order held by another program makes the screen's save wait
+// for its release, and the save is not lost.
+TEST_F(ScreenTest, TwoProgramsOnOneSite) {
+    addOrder("0000000001");
+    open();
+    const pid_t saver = otherProgram([] {
+        OrderScreenModel other(5);
+        other.display();
+        other.beginNew();
+        other.entry().company = "SIAM";
+        other.entry().remark1 = "from the other computer";
+        other.save();
+    });
+    ASSERT_EQ(exitOf(saver), 0);
+    EXPECT_EQ(m_screen->positionLabel()->text(), "1 / 1");  // nothing moves by itself
+    click(B::Next);
+    EXPECT_EQ(shownNumber(), "0000000002");
+    EXPECT_EQ(m_screen->positionLabel()->text(), "2 / 2");
+    EXPECT_EQ(m_screen->field(OrderField::Remark1)->text().trimmed(), "from the other computer");
+
+    const std::string locked = m_dir.dir() + "/locked", released = m_dir.dir() + "/released";
+    const pid_t holder = otherProgram([&] {
+        findOrder("0000000001");
+        xbase::Table* w = table("WDATA");
+        if (!w->lockRecord()) _exit(2);
+        std::ofstream(locked) << "1";
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        w->unlockAll();
+        std::ofstream(released) << "1";
+    });
+    while (!exists(locked)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    click(B::First);
+    click(B::Edit);
+    ASSERT_EQ(m_model->step(), 2);
+    m_screen->field(OrderField::Remark2)->setValue(production::padded("kept after the wait", 60));
+    click(B::Save);  // waits while the other program holds the order
+    EXPECT_TRUE(exists(released));
+    EXPECT_EQ(exitOf(holder), 0);
+    EXPECT_EQ(m_model->step(), 0);
+    ASSERT_EQ(findOrder("0000000001"), OrderLookup::Found);
+    EXPECT_EQ(production::trimmedText(table("WDATA"), "REMARK2"), "kept after the wait");
+    EXPECT_EQ(table("WDATA")->recordCount(), 2u);
 }
 
 }  // namespace
