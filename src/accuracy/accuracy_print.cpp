@@ -118,7 +118,7 @@ bool printAccuracy(PrintJob& job, const Result& result, const Tolerances& tolera
         tableRow(p, cells(f.formula + "/" + std::to_string(f.slot) + " " + f.material, tolerances.percentFor(f.material), f),
                  false);
     if (!request.chartFile.empty()) {
-        const int height = p.width() * 9 / 16;
+        const int height = static_cast<int>(p.width() * (request.chartAspect > 0 ? request.chartAspect : 9.0 / 16.0));
         p.take(p.lineHeight());
         p.job().text(p.take(p.lineHeight()), 0, request.chartTitle, p.font(), TextAlign::Begins);
         p.job().image(p.take(height), 0, p.width(), height, request.chartFile);

@@ -17,6 +17,7 @@ struct PrintRequest {
     std::string period;     // e.g. "01/03/2026 - 31/03/2026" (code page 874)
     std::string chartFile;  // a picture of the chart; empty for none
     std::string chartTitle; // shown above the picture
+    double chartAspect = 9.0 / 16.0;  // the picture's height over its width
 };
 
 // Lays the report out on `job`, which has been started; begins and ends its

@@ -16,6 +16,7 @@
 #include "devices/ui/device_test_dialog.h"
 #include "errors/errorsys.h"
 #include "errors/ui/qt_error_dialog.h"
+#include "accuracy/ui/accuracy_dialog.h"
 #include "maintenance/ui/maintenance_dialogs.h"
 #include "masterdata/ui/code_screens.h"
 #include "platform/qtkit/fonts.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         mp::setProductionHooks({{}, [](QWidget* parent) { mp::printOrderDocket(parent); }});
         window.setFunction(mp::Fn::Production,
                            [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
+        mp::registerAccuracyScreen(window);
         op.setParent(&window);
         errorDialog.setParent(&window);
         window.showMaximized();

@@ -17,7 +17,7 @@ namespace mp {
 // The functions the main window starts. Function areas register themselves
 // with setFunction(); one that is not there yet says so in a short box.
 enum class Fn {
-    Production, DeviceTest, Reports,
+    Production, DeviceTest, Reports, Accuracy,
     CodeCompany, CodeRawMaterial, CodeFormula, CodeUnit, CodeUser, CodeReport,
     Reindex, BackupProduction, BackupCodes, Purge, RestoreProduction, RestoreCodes,
     DateTime, Settings, Font1, Font2, Font3, Font4, Font5, Font6,
