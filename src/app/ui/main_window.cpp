@@ -47,8 +47,11 @@ const std::vector<ShellEntry>& menuEntries() {
     static const std::vector<ShellEntry> entries = {
         {"บันทึกการทำงาน", "ส่วนบันทึกข้อมูลและสั่งการทำงาน", nullptr, rights::kProductionScreen, Fn::Production, {}},
         {"ทดสอบ", "ส่วนทดสอบการควบคุม", nullptr, rights::kNone, Fn::DeviceTest, {}},
-        {"รายงาน", "ส่วนการทำรายงานต่างๆ", nullptr, rights::kReports, Fn::Reports, {}},
-        {"ความแม่นยำ", "ส่วนความแม่นยำการชั่งวัตถุดิบ", nullptr, rights::kReports, Fn::Accuracy, {}},
+        {"รายงาน", "ส่วนการทำรายงานต่างๆ", nullptr, rights::kNone, Fn::Exit, {
+            {"รายงาน", "ส่วนการทำรายงานต่างๆ", nullptr, rights::kReports, Fn::Reports, {}},
+            {"-", "", nullptr, rights::kNone, Fn::Exit, {}},
+            {"ความแม่นยำการชั่ง", "ส่วนความแม่นยำการชั่งวัตถุดิบ", nullptr, rights::kReports, Fn::Accuracy, {}},
+        }},
         {"ตารางรหัส", "ส่วนกำหนดรหัสข้อมูลต่างๆ", nullptr, rights::kNone, Fn::Exit, {
             {"รหัสบริษัท", "ส่วนกำหนดตารางรหัสบริษัท", nullptr, rights::codeTable(1, rights::CodeAction::Open), Fn::CodeCompany, {}},
             {"-", "", nullptr, rights::kNone, Fn::Exit, {}},

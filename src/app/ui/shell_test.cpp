@@ -109,7 +109,7 @@ TEST_F(Shell, LevelZeroUserIsRefusedEverywhereButTheOpenEntries) {
     };
     collect(menuEntries());
     collect(buttonEntries());
-    EXPECT_EQ(leaves.size(), 36u);  // 26 menu entries, 10 buttons
+    EXPECT_EQ(leaves.size(), 37u);  // 27 menu entries (the accuracy entry among them), 10 buttons
 
     const std::set<Fn> open = {Fn::DeviceTest, Fn::Calculator, Fn::TextEditor, Fn::Printer, Fn::Exit};
     for (const ShellEntry* e : leaves) {
