@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         mp::registerMaintenanceScreens(window);
         // The menu's guard (area 1, level 1) has passed; the screen gets the user's level of area 1.
         // The print button of the orders screen prints the shown order's docket.
-        mp::setProductionHooks({{}, [](QWidget* parent) { mp::printOrderDocket(parent); }});
+        mp::setPrintAction([](QWidget* parent) { mp::printOrderDocket(parent); });
         window.setFunction(mp::Fn::Production,
                            [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
         mp::registerAccuracyScreen(window);

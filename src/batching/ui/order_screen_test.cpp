@@ -23,6 +23,7 @@
 #include "batching/production_fixture.h"
 #include "batching/ui/line_dialog.h"
 #include "batching/ui/order_search.h"
+#include "batching/ui/production_hooks.h"
 #include "platform/qtkit/browse.h"
 #include "platform/qtkit/testing.h"
 #include "platform/qtkit/text.h"
@@ -379,6 +380,34 @@ TEST_F(ScreenTest, TheSearchShowsTheOrderHighlightedWhenItCloses) {
     click(B::Search);
     EXPECT_EQ(shownNumber(), "0000000002");
     EXPECT_EQ(m_screen->companyNameLabel()->text().trimmed(), "Siam Concrete");
+}
+
+// The mix button hands the highlighted line to the mixing run, the print
+// button the shown order to the docket; the screen redisplays after each,
+// so weights the run recorded reach the line's sums.
+TEST_F(ScreenTest, MixAndPrintRunOnTheHighlightedLineAndShownOrder) {
+    addOrder();
+    addLine("T500", 1000);
+    const std::string second = addLine("T500", 500);
+    planBatches(true);
+    open();
+    std::string mixed, printed;
+    setMixAction([&](QWidget*) {
+        mixed = currentLineKey();
+        table("BATCHING")->seek(mixed + "0001");
+        production::writeCurrent(table("BATCHING"), {{"ACTUAL1", 199.0}, {"STAT", std::string("2")}});
+    });
+    setPrintAction([&](QWidget*) { printed = currentOrderKey(); });
+    TableBrowse* lines = m_screen->lines();
+    lines->selectRow(1);  // the operator highlights the second line
+    click(B::Mix);
+    click(B::Print);
+    setMixAction({});
+    setPrintAction({});
+    EXPECT_EQ(mixed, second);
+    EXPECT_EQ(printed, currentOrderKey());
+    ASSERT_TRUE(table("DETAIL")->seek(second));
+    EXPECT_DOUBLE_EQ(number(table("DETAIL"), "ACTUAL1"), 199);
 }
 
 // A second program on the same site: a process of its own that opens the

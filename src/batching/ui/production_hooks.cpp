@@ -9,9 +9,14 @@
 namespace mp {
 namespace {
 
-ProductionHooks& hooks() {
-    static ProductionHooks h;
-    return h;
+ProductionAction& mixAction() {
+    static ProductionAction a;
+    return a;
+}
+
+ProductionAction& printAction() {
+    static ProductionAction a;
+    return a;
 }
 
 void notReady(QWidget* parent) {
@@ -20,10 +25,14 @@ void notReady(QWidget* parent) {
 
 }  // namespace
 
-ProductionHooks setProductionHooks(ProductionHooks h) {
-    ProductionHooks before = hooks();
-    hooks() = std::move(h);
-    return before;
+ProductionAction setMixAction(ProductionAction action) {
+    std::swap(mixAction(), action);
+    return action;
+}
+
+ProductionAction setPrintAction(ProductionAction action) {
+    std::swap(printAction(), action);
+    return action;
 }
 
 bool pickCodeField(QWidget* parent, int table, std::string& value, const std::string& callerAlias, bool editing) {
@@ -31,12 +40,12 @@ bool pickCodeField(QWidget* parent, int table, std::string& value, const std::st
 }
 
 void runMix(QWidget* parent) {
-    if (hooks().mix) return hooks().mix(parent);
+    if (mixAction()) return mixAction()(parent);
     notReady(parent);
 }
 
 void runPrint(QWidget* parent) {
-    if (hooks().print) return hooks().print(parent);
+    if (printAction()) return printAction()(parent);
     notReady(parent);
 }
 

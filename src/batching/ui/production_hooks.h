@@ -18,13 +18,10 @@ namespace mp {
 // which redisplays afterwards.
 using ProductionAction = std::function<void(QWidget* parent)>;
 
-struct ProductionHooks {
-    ProductionAction mix;
-    ProductionAction print;
-};
-
-// Installs the hooks (an empty member keeps the stand-in); returns the ones before.
-ProductionHooks setProductionHooks(ProductionHooks hooks);
+// Installs the mix or the print action (empty: the stand-in again);
+// returns the one before.
+ProductionAction setMixAction(ProductionAction action);
+ProductionAction setPrintAction(ProductionAction action);
 
 // POPCODE in pick mode on code table `table` (1 company, 3 formula, 6 unit)
 // for the typed `value`: true when a code was taken (`value` then holds the
