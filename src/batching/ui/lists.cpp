@@ -17,6 +17,12 @@ QVariant AlignedBrowseModel::data(const QModelIndex& index, int role) const {
     return TableBrowseModel::data(index, role);
 }
 
+QVariant AlignedBrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal)
+        return QVariant::fromValue(Qt::AlignVCenter | (m_right.count(section) ? Qt::AlignRight : Qt::AlignLeft));
+    return TableBrowseModel::headerData(section, orientation, role);
+}
+
 RowColours statusColours(const std::string& alias) {
     const xbase::Table* t = production::table(alias);
     const bool deleted = t && !t->eof() && t->deleted();

@@ -20,6 +20,8 @@ public:
     using TableBrowseModel::TableBrowseModel;
     void alignRight(int column) { m_right.insert(column); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Headers stand as their columns do (the screens pad them with blanks to place them).
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     std::set<int> m_right;

@@ -25,7 +25,7 @@ RowColours searchColours() {
 
 OrderSearchDialog::OrderSearchDialog(QWidget* parent, const QFont& font)
     : KitDialog(parent, T("  กรุณาเลือกข้อมูลที่ท่านต้องการ"), 1000, 600, font) {
-    m_model = new TableBrowseModel(workAreas(), "WDATA", this);
+    m_model = new AlignedBrowseModel(workAreas(), "WDATA", this);  // all left-aligned
     auto field = [](const char* alias, const char* name) {
         return [alias, name] { return Value(production::trimmedText(production::table(alias), name)); };
     };
