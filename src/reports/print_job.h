@@ -14,7 +14,7 @@
 //   PdfPrintJob (reports/qtprint): a PDF file without any printer, for
 //     mixplant-cli.
 //
-// Calling order: start, then any of the page settings, then beginPage and
+// Calling order: start, then the orientation and any of the page settings, then beginPage and
 // endPage around each page's drawing, then end. Drawing outside a page, and
 // anything after a failed start, is ignored.
 
@@ -69,6 +69,9 @@ public:
     virtual bool landscape() const = 0;
     virtual int pageWidth() const = 0;
     virtual int pageHeight() const = 0;
+    // Upright or across, before the page size is read: the page's width and
+    // height change places when the orientation changes.
+    virtual void setLandscape(bool landscape) = 0;
 
     virtual void beginPage() = 0;
     virtual void endPage() = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "platform/runtime/cp874.h"
 
@@ -35,6 +36,12 @@ RecordingJob::RecordingJob(PageGeometry page) : m_page(page) {}
 
 int RecordingJob::pageWidth() const { return dots(m_page.widthInches, m_page.dpiHorizontal); }
 int RecordingJob::pageHeight() const { return dots(m_page.heightInches, m_page.dpiVertical); }
+
+void RecordingJob::setLandscape(bool landscape) {
+    if (m_page.landscape == landscape) return;
+    std::swap(m_page.widthInches, m_page.heightInches);
+    m_page.landscape = landscape;
+}
 
 bool RecordingJob::start(const std::string& documentName, const std::string& printerName, bool preview) {
     if (m_started) return false;

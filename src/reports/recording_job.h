@@ -65,6 +65,7 @@ public:
     bool landscape() const override { return m_page.landscape; }
     int pageWidth() const override;
     int pageHeight() const override;
+    void setLandscape(bool landscape) override;
     void beginPage() override;
     void endPage() override;
     void text(int row, int column, const std::string& text, const PrintFont& font, TextAlign align) override;
@@ -81,6 +82,8 @@ public:
     // Writes the lines, each ended by a line feed. False when the file
     // cannot be written.
     bool write(const std::string& path) const;
+
+    const PageGeometry& page() const { return m_page; }
 
 protected:
     void setPage(const PageGeometry& page) { m_page = page; }

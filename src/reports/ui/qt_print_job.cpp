@@ -144,6 +144,15 @@ bool QtPrintJob::start(const std::string& documentName, const std::string& print
     return RecordingJob::start(documentName, printerName, preview);
 }
 
+void QtPrintJob::setLandscape(bool landscape) {
+    if (!m_printer) {
+        RecordingJob::setLandscape(landscape);
+        return;
+    }
+    m_printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    setPage(geometryOf(*m_printer));
+}
+
 bool QtPrintJob::end() {
     if (!m_printer || !RecordingJob::end()) return false;
     if (m_preview && m_options.preview) {
@@ -180,8 +189,9 @@ PdfPrintJob::PdfPrintJob(std::string path, PageGeometry geometry)
 bool PdfPrintJob::end() {
     if (!RecordingJob::end()) return false;
     QPdfWriter writer(QString::fromStdString(m_path));
-    writer.setResolution(m_geometry.dpiVertical);
-    writer.setPageLayout(layoutOf(m_geometry));
+    // The orientation the job was given after it was made counts.
+    writer.setResolution(page().dpiVertical);
+    writer.setPageLayout(layoutOf(page()));
     writer.setCreator("mixplant");
     for (const PrintCall& c : calls())
         if (c.kind == PrintCall::Kind::Begin) writer.setTitle(qs(c.text).trimmed());

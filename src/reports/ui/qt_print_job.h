@@ -53,6 +53,7 @@ public:
 
     bool start(const std::string& documentName, const std::string& printerName, bool preview) override;
     std::string failure() const override { return m_failure; }
+    void setLandscape(bool landscape) override;
     bool end() override;
 
     // The printer the job went to ("" before start).
