@@ -98,6 +98,21 @@ void addDemoTolerances(const std::string& iniPath) {
     }
 }
 
+// The demo's report fonts (1 data, 2 group, 3 heading), where the file still
+// holds the plant defaults: those are 10 device units high, unreadable on a
+// 300-dot page; these give the demo reports letters of about 7, 8 and 10
+// points, which fit the 60 lines of a page across.
+void addDemoReportFonts(const std::string& iniPath) {
+    const IniFile ini(iniPath);
+    const std::pair<const char*, const char*> keys[] = {
+        {"Height1", "-30"}, {"Height2", "-34"}, {"Height3", "-44"}};
+    for (const auto& [key, value] : keys) {
+        if (ini.has("Font", key) && ini.get("Font", key, "") != "-10") continue;
+        if (!iniWrite(iniPath, "Font", key, value))
+            err("mixplant-cli: init-site: cannot write the demo report fonts into " + iniPath + "\n");
+    }
+}
+
 // Copies the demo's forms missing from the table folder there. The template
 // keeps them in UTF-8 with bare line feeds for reading in the repository;
 // the site gets them as the plant's editors keep them: code page 874 and
@@ -145,7 +160,10 @@ int runInitSite(Context& ctx) {
     std::string code = o.adminCode;
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     out("first user: " + code + (o.demo ? " (with demo data)" : "") + "\n");
-    if (o.demo) addDemoTolerances(ctx.iniPath);
+    if (o.demo) {
+        addDemoTolerances(ctx.iniPath);
+        addDemoReportFonts(ctx.iniPath);
+    }
     // Without its pictures the operator program still runs (a placeholder
     // stands in for each), so a failure here is told but fails nothing.
     std::string noPictures;

@@ -62,7 +62,9 @@ protected:
             ASSERT_TRUE(t->setValue("GRP", Value(r.group)));
             ASSERT_TRUE(t->setValue("BLK", Value(r.block)));
             ASSERT_TRUE(t->setValue("N", Value(r.n)));
-            if (r.deleted) ASSERT_TRUE(t->setDeleted(true));
+            if (r.deleted) {
+                ASSERT_TRUE(t->setDeleted(true));
+            }
             ASSERT_TRUE(t->commit());
             t->unlockAll();
         }
