@@ -87,6 +87,8 @@ RunStart MixingRun::setUp() {
     }
     m_lineOpen = true;
     planLine();
+    m_journal = DeliveryJournal(deliveryJournalPath(settings().CDRV2, m_indent2));
+    settleUnfinishedDeliveries();
     int resume = 0;
     m_state->NBATTOT = countBatches(resume);
     for (int n = 1; n <= kRunSlots; ++n) m_state->slot(n).CMBATCH = resume;
@@ -103,7 +105,6 @@ RunStart MixingRun::setUp() {
     }
     for (int n = 1; n <= kRunSlots; ++n) TARGETCHK(m_state->slot(n).CMBATCH + 1, n);
     startValues(first);
-    m_journal = DeliveryJournal(deliveryJournalPath(settings().CDRV2, m_indent2));
     tellUnfinishedDeliveries();
     m_ending = std::make_unique<EndingAction>([this] { clearPlant(); });
     if (tickPeriodOutOfRange())
@@ -148,6 +149,27 @@ void MixingRun::resumeOwingSlots(int resumePoint) {
         const double weighed = numberOfField(batching, slotField("ACTUAL", n));
         if (planned > 0 && planned >= s.CMSLOW + s.CMADJ && weighed == 0) s.CMBATCH = resumePoint - 1;
     }
+}
+
+// A weigh-up delivery under way when the program last ended is settled by
+// the hopper's weight where it tells: empty (at most CWLIMIT), the batch was
+// delivered and its record stands; still holding what was weighed (within
+// CWLIMIT), the hopper never opened, so the record is taken back and the
+// slot owes the batch. Anything else is left for the operator to hear.
+void MixingRun::settleUnfinishedDeliveries() {
+    if (!startsWith(settings().CMIXTYPE, "1")) return;
+    xbase::Table* batching = table("BATCHING");
+    for (const auto& [slot, batch] : m_journal.pending()) {
+        if (!batching->seek(batchKey(batch)) || !HP_COMM(slot, hp::kRead, 0, 0, 0, 0, false)) continue;
+        const double weight = m_state->actual(slot);
+        const double recorded = numberOfField(batching, slotField("ACTUAL", slot));
+        const bool empty = weight <= settings().CWLIMIT;
+        const bool untouched = !empty && weight >= recorded - settings().CWLIMIT;
+        if (untouched && !production::writeCurrent(batching, {{slotField("ACTUAL", slot), 0.0}})) continue;
+        if ((empty || untouched) && !m_journal.end(slot)) continue;
+    }
+    for (int n = 1; n <= kRunSlots; ++n) m_state->setActual(n, 0);
+    workAreas().select("BATCHING");
 }
 
 // Deliveries under way when the program last ended: their batch counts as

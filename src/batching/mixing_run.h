@@ -106,6 +106,7 @@ private:
     int countBatches(int& resumePoint);
     void resumeOwingSlots(int resumePoint);
     void tellUnfinishedDeliveries();
+    void settleUnfinishedDeliveries();
     void loadSlots();
     void startValues(int resumePoint);
     bool writeBatchRecord(int slot, int batch, double delivered);

@@ -1001,33 +1001,64 @@ TEST_F(MixingRunTest, ResumedRunHasASlotThatOwesTheBatchWeighItFirst) {
 }
 
 // The batch record holds a slot's weight before its hopper is told to
-// discharge. A run that ends while a slot discharges leaves that batch
-// recorded for the slot (the resumed run does not weigh it again) and the
-// resumed run tells the operator which slot and batch were on their way.
-TEST_F(MixingRunTest, DeliveryUnderWayWhenTheRunEndedIsRecordedAndTold) {
+// discharge, so a run that ends while a slot delivers leaves that batch
+// recorded for the slot. The resumed run settles it by the hopper's weight:
+// empty, the record stands; still full, the hopper never opened, the record
+// is taken back and the slot delivers the batch; anything between is told
+// to the operator, slot and batch.
+struct UnfinishedDeliveryCase {
+    const char* name;
+    bool commandLost;        // the discharge command never reached the indicator
+    double leftInHopper;     // kg the hopper holds when the line resumes (-1: as the plant left it)
+    bool told;
+    bool recordStands;
+};
+
+class UnfinishedDeliveryTest : public MixingRunTest, public ::testing::WithParamInterface<UnfinishedDeliveryCase> {};
+
+TEST_P(UnfinishedDeliveryTest, SettledByTheHoppersWeightOrTold) {
+    const UnfinishedDeliveryCase& c = GetParam();
     standardLine(2);
     ASSERT_EQ(start(), RunStart::Running);
-    ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 7; }));  // discharging
-    const double recorded = batchValue(1, "ACTUAL1");
-    EXPECT_NEAR(recorded, state().slot(1).CMSTART, 1e-9);
-    EXPECT_GT(recorded, 400);
+    if (c.commandLost) {
+        ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 6; }));
+        // The record is made; the program dies before the discharge command.
+        ASSERT_TRUE(run->startDelivery(1, state().slot(1).CMSTART));
+    } else {
+        ASSERT_TRUE(tickUntil([&] { return state().slot(1).CMSTEP == 7; }));  // discharging
+    }
+    EXPECT_NEAR(batchValue(1, "ACTUAL1"), state().slot(1).CMSTART, 1e-9);
     run->stop();
     run->cleanUp();
+    clock().pause(5);  // a discharge under way runs its course
+    plant.advanceTo(sim::lineTimeOf(clock()));
+    if (c.leftInHopper >= 0) plant.setContents(1, c.leftInHopper);
     m_operator.calls.clear();
     workAreas().table("DETAIL")->goTop();
     ASSERT_EQ(start(), RunStart::Running);
-    EXPECT_EQ(state().slot(1).CMBATCH, 1);
     bool told = false;
-    for (const auto& c : m_operator.calls)
-        told = told || c.text.find(T("วัตถุดิบช่อง 1 Batch 1")) != std::string::npos;
-    EXPECT_TRUE(told);
+    for (const auto& call : m_operator.calls)
+        told = told || call.text.find(T("วัตถุดิบช่อง 1 Batch 1")) != std::string::npos;
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(state().slot(1).CMBATCH, c.recordStands ? 1 : 0);
+    if (!c.told) {
+        ASSERT_TRUE(runToEnd());
+        for (int b = 1; b <= 2; ++b) EXPECT_NEAR(batchValue(b, "ACTUAL1"), 500, inFlightError()) << "batch " << b;
+    }
     run->stop();
     run->cleanUp();
     m_operator.calls.clear();
     workAreas().table("DETAIL")->goTop();
-    ASSERT_EQ(start(), RunStart::Running);  // told once
-    for (const auto& c : m_operator.calls) EXPECT_EQ(c.text.find(T("วัตถุดิบช่อง")), std::string::npos);
+    if (start() == RunStart::Running)  // told once, settled once
+        for (const auto& call : m_operator.calls) EXPECT_EQ(call.text.find(T("วัตถุดิบช่อง")), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfinishedDeliveryTest,
+    ::testing::Values(UnfinishedDeliveryCase{"HopperEmptied", false, -1, false, true},
+                      UnfinishedDeliveryCase{"HopperNeverOpened", true, -1, false, false},
+                      UnfinishedDeliveryCase{"HopperHalfEmptied", false, 250, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mp
