@@ -198,12 +198,16 @@ private:
     std::string textOf(const char* what, const expr::Compiled& expression);
     void materialNames();
     void readOne();
+    void readForm();
 
     PrintJob& m_job;
     ReportRun& m_run;
     RecordFilter m_filter;
     PrintValues m_v;
     std::map<std::pair<uint32_t, int>, expr::Compiled> m_compiled;
+    // The print lines of each section in file order, read once from the
+    // form work table: it is held exclusively while the report prints.
+    std::map<char, std::vector<std::pair<ReportLine, uint32_t>>> m_sections;
     expr::Compiled m_group, m_block;
     bool m_pageOpen = false;
     double m_read = 0, m_count = 0;
@@ -236,6 +240,7 @@ ReportOutcome ReportPrint::run() {
     m_v.NLSPACE = std::trunc(m_v.NVERT / lines);
     m_run.COFFSET = m_run.COFFSET * m_v.NHGRAPH / 100;
     m_v.CGROUP = m_v.CBLOCK = std::string(20, '\xF9');
+    readForm();
     m_group = expr::compile(m_run.CFGROUP);
     m_block = expr::compile(m_run.CFBLOCK);
 
@@ -369,18 +374,22 @@ void ReportPrint::endPage() {
 // Carries out every form line of `section` in file order; `detail` is
 // selected afterwards.
 void ReportPrint::REPMAKE(char section) {
-    const std::string formAlias = reportFormTable().openedAs;
-    xbase::Table* form = workAreas().table(formAlias);
-    if (form) {
-        for (bool more = form->goTop(); more && !form->eof(); more = form->skip(1)) {
-            workAreas().select(formAlias);
-            const std::string text = form->value("CODE").text();
-            if (text.empty() || std::toupper(static_cast<unsigned char>(text[0])) != section) continue;
-            if (isSettingsLine(text)) continue;
-            carryOut(parseReportLine(text), form->recNo());
-        }
-    }
+    auto it = m_sections.find(section);
+    if (it != m_sections.end())
+        for (const auto& [line, recNo] : it->second) carryOut(line, recNo);
     workAreas().select(kDataAlias);
+}
+
+void ReportPrint::readForm() {
+    xbase::Table* form = workAreas().table(reportFormTable().openedAs);
+    if (!form) return;
+    for (bool more = form->goTop(); more && !form->eof(); more = form->skip(1)) {
+        const std::string text = form->value("CODE").text();
+        if (text.empty() || isSettingsLine(text)) continue;
+        const ReportLine line = parseReportLine(text);
+        m_sections[line.section].emplace_back(line, form->recNo());
+    }
+    form->goTop();
 }
 
 std::optional<Value> ReportPrint::evaluate(uint32_t recNo, int which, const std::string& expression) {

@@ -11,6 +11,7 @@
 #include "batching/ui/order_screen.h"
 #include "batching/ui/production_hooks.h"
 #include "reports/ui/docket_print.h"
+#include "reports/ui/report_screens.h"
 #include "data/table_access.h"
 #include "devices/device_ops.h"
 #include "devices/ui/device_test_dialog.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         window.setFunction(mp::Fn::Production,
                            [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
         mp::registerAccuracyScreen(window);
+        mp::registerReportScreens(window);
         op.setParent(&window);
         errorDialog.setParent(&window);
         window.showMaximized();

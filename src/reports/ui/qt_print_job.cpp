@@ -14,6 +14,9 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "platform/qtkit/fonts.h"
 #include "platform/qtkit/text.h"
@@ -31,10 +34,20 @@ constexpr int kNoPrinterBeepMs = 200;
 // A file named in a form (".\library\logo.bmp") as this computer finds it.
 QString formFile(const std::string& name) { return qs(findFile(name)); }
 
-void drawText(QPainter& p, QPagedPaintDevice& device, const PrintCall& c) {
-    QFont font(makeFont(c.font.face, c.font.width, c.font.height, FontUse::Print), &device);
+// The fonts of one playing, made once each: a report of thousands of pages
+// asks for the same three again and again.
+using FontCache = std::map<std::tuple<std::string, int, int>, std::pair<QFont, QFontMetricsF>>;
+
+void drawText(QPainter& p, QPagedPaintDevice& device, const PrintCall& c, FontCache& fonts) {
+    const auto key = std::make_tuple(c.font.face, c.font.width, c.font.height);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        QFont made(makeFont(c.font.face, c.font.width, c.font.height, FontUse::Print), &device);
+        it = fonts.emplace(key, std::make_pair(made, QFontMetricsF(made, &device))).first;
+    }
+    const QFont& font = it->second.first;
+    const QFontMetricsF& m = it->second.second;
     const QString text = qs(c.text);
-    QFontMetricsF m(font, &device);
     const int left = textLeft(c.column, static_cast<int>(std::lround(m.horizontalAdvance(text))), c.align);
     p.setFont(font);
     p.setPen(Qt::black);
@@ -77,6 +90,7 @@ PageGeometry geometryOf(QPrinter& printer) {
 bool playCalls(const std::vector<PrintCall>& calls, QPagedPaintDevice& device) {
     QPainter p;
     bool pages = false;
+    FontCache fonts;
     for (const PrintCall& c : calls) {
         using K = PrintCall::Kind;
         if (c.kind == K::Page) {
@@ -87,7 +101,7 @@ bool playCalls(const std::vector<PrintCall>& calls, QPagedPaintDevice& device) {
             p.setRenderHint(QPainter::TextAntialiasing);
         }
         if (!pages) continue;
-        if (c.kind == K::Text) drawText(p, device, c);
+        if (c.kind == K::Text) drawText(p, device, c, fonts);
         if (c.kind == K::Line) drawLine(p, c);
         if (c.kind == K::Image) drawPicture(p, QRect(c.column, c.row, c.width, c.height), c.file);
         if (c.kind == K::Metafile) drawPicture(p, p.viewport(), c.file);
