@@ -76,6 +76,7 @@ public:
     ErrorAnswer handle(const ErrorRecord& e) override;
 
     void setDialog(ErrorDialog* dialog) { m_dialog = dialog; }  // not owned
+    ErrorDialog* dialog() const { return m_dialog; }
     void setLogPath(std::string path) { m_logPath = std::move(path); }
     // Where the log's system facts come from (gatherLogFacts by default).
     void setFactsSource(std::function<LogFacts()> source) { m_facts = std::move(source); }

@@ -10,6 +10,7 @@
 #include "app/users/users.h"
 #include "batching/ui/order_screen.h"
 #include "batching/ui/production_hooks.h"
+#include "batching/ui/run_display.h"
 #include "reports/ui/docket_print.h"
 #include "reports/ui/report_screens.h"
 #include "data/table_access.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
         // The menu's guard (area 1, level 1) has passed; the screen gets the user's level of area 1.
         // The print button of the orders screen prints the shown order's docket.
         mp::setPrintAction([](QWidget* parent) { mp::printOrderDocket(parent); });
+        // The mix button runs the highlighted line's mixing with the run display.
+        mp::registerRunDisplay(font0);
         window.setFunction(mp::Fn::Production,
                            [&window, &font0] { mp::runProductionScreen(&window, font0, mp::userLevel(mp::Area::Production)); });
         mp::registerAccuracyScreen(window);
