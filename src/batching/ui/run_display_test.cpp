@@ -199,7 +199,7 @@ TEST_F(RunDisplayTest, LabelsFollowTheRunAndTheDisplayClosesByItselfAtTheEnd) {
 // clean-up clears the set-points and outputs and closes the line, and the
 // display closes; the line is not finished.
 TEST_F(RunDisplayTest, StopRunsTheCleanUpAndClosesTheDisplay) {
-    addLine(3);
+    addLine(12);  // long enough that the run is still going when the sampler sees slot 1 weigh
     const Seen seen = runDisplay([](RunDialog& d, const Seen& s) {
         if (s.heaviest1 < 100) return false;
         QTest::mouseClick(d.stopButton(), Qt::LeftButton);
@@ -207,6 +207,7 @@ TEST_F(RunDisplayTest, StopRunsTheCleanUpAndClosesTheDisplay) {
     });
     EXPECT_GT(seen.closeRefusals, 0);
     EXPECT_NE(lineStat(), "2");
+    EXPECT_EQ(batchValue(12, "ACTUAL1"), 0);
     EXPECT_FALSE(plant.feeding(1));
     EXPECT_EQ(plant.outputs(), std::string(16, '0'));
     EXPECT_FALSE(serialLine().isOpen());
