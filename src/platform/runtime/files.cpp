@@ -1,6 +1,11 @@
 #include "platform/runtime/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,15 +106,25 @@ bool directoryExists(std::string_view path) {
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool readFile(std::string_view path, std::string& out) {
+bool readFile(std::string_view path, std::string& out, size_t maxBytes) {
     out.clear();
-    std::FILE* f = std::fopen(findFile(path).c_str(), "rb");
-    if (!f) return false;
+    // Without waiting: a FIFO or a device where a file belongs is refused, not read.
+    int fd = ::open(findFile(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    while (ok) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+        ok = out.size() <= maxBytes;
+    }
+    ::close(fd);
     if (!ok) out.clear();
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ bool fileExists(std::string_view path);        // after findFile
 bool directoryExists(std::string_view path);   // after findFile
 
 // Whole-file read and write of bytes; false / nullopt-like empty on failure.
-bool readFile(std::string_view path, std::string& out);
+// Only a regular file of at most `maxBytes` is read: a FIFO, a device or a
+// folder gives false at once, without waiting on it.
+bool readFile(std::string_view path, std::string& out, size_t maxBytes = SIZE_MAX);
 bool writeFile(std::string_view path, std::string_view bytes);
 
 }  // namespace mp

@@ -77,3 +77,31 @@ TEST_F(FilesTest, ReadAndWriteWholeFiles) {
 
 }  // namespace
 }  // namespace mp
+
+namespace mp {
+namespace {
+
+// Only regular files are read, at once, whatever stands at the path.
+TEST_F(FilesTest, ReadsOnlyRegularFilesWithoutWaiting) {
+    ASSERT_EQ(mkfifo((m_dir + "/FIFO.INI").c_str(), 0644), 0);
+    ASSERT_TRUE(writeFile(m_dir + "/BIG.INI", std::string(2000, 'x')));
+    struct Case {
+        std::string path;
+        size_t limit;
+        bool read;
+    } cases[] = {
+        {m_dir + "/Ticket.txt", SIZE_MAX, true}, {m_dir + "/FIFO.INI", SIZE_MAX, false},
+        {"/dev/zero", SIZE_MAX, false},         {m_dir + "/WORK", SIZE_MAX, false},
+        {m_dir + "/BIG.INI", 1999, false},       {m_dir + "/BIG.INI", 2000, true},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(readFile(c.path, out, c.limit), c.read) << c.path;
+        if (!c.read) {
+            EXPECT_EQ(out, "") << c.path;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mp

@@ -112,41 +112,101 @@ private:
     bool m_local;
 };
 
-int osCodeOf(int err) {
-    switch (err) {
-    case ENOENT: return oscode::kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return oscode::kAccessDenied;
-    case EAGAIN: return oscode::kSharingViolation;
-    default: return err;
+class PosixFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<RandomFile> open(const std::string& path, OpenFlags flags, IoStatus& status) override;
+    IoStatus rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return failed("rename");
+        return IoStatus::success();
     }
-}
+    IoStatus remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0) return failed("remove");
+        return IoStatus::success();
+    }
+};
 
-}  // namespace
-
-std::unique_ptr<RandomFile> openPosixFile(const std::string& path, OpenFlags flags, IoStatus& status) {
+// Opens without waiting (a FIFO would block an open for reading until a
+// writer came) and keeps only regular files.
+std::unique_ptr<RandomFile> PosixFileSystem::open(const std::string& path, OpenFlags flags, IoStatus& status) {
     int mode = O_RDWR;
     if (flags == OpenFlags::ReadOnly) mode = O_RDONLY;
-    if (flags == OpenFlags::CreateTruncate) mode = O_RDWR | O_CREAT | O_TRUNC;
-    int fd = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+    if (flags == OpenFlags::CreateTruncate) mode = O_RDWR | O_CREAT;
+    int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
+        status = errno == EISDIR ? IoStatus{EISDIR, "open", "not a regular file"} : failed("open");
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        status = IoStatus{EINVAL, "open", "not a regular file"};
+        ::close(fd);
+        return nullptr;
+    }
+    // Truncated only once known to be a regular file.
+    if ((flags == OpenFlags::CreateTruncate && ::ftruncate(fd, 0) != 0) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         status = failed("open");
+        ::close(fd);
         return nullptr;
     }
     status = IoStatus::success();
     return std::make_unique<PosixFile>(fd, path);
 }
 
-bool raiseIoError(const std::string& path, const IoStatus& s, int genCode, const std::string& operation) {
+FileSystem* g_fileSystem = nullptr;
+
+}  // namespace
+
+FileSystem& posixFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+FileSystem& fileSystem() { return g_fileSystem ? *g_fileSystem : posixFileSystem(); }
+
+FileSystem* useFileSystem(FileSystem* fs) {
+    FileSystem* prev = g_fileSystem;
+    g_fileSystem = fs;
+    return prev;
+}
+
+std::unique_ptr<RandomFile> openFile(const std::string& path, OpenFlags flags, IoStatus& status) {
+    return fileSystem().open(path, flags, status);
+}
+
+int dosCodeOf(int err) {
+    switch (err) {
+    case 0: return 0;
+    case ENOENT: return oscode::kFileNotFound;
+    case ENOTDIR: return 3;            // path not found
+    case EMFILE:
+    case ENFILE: return 4;             // too many open files
+    case EACCES:
+    case EPERM: return oscode::kAccessDenied;
+    case EBADF: return 6;              // invalid handle
+    case ENOMEM: return 8;             // not enough memory
+    case EROFS: return 19;             // write-protected
+    case ENOLCK:
+    case EDEADLK: return 33;           // lock violation
+    case EEXIST: return 80;            // file exists
+    case EINVAL: return 87;            // invalid parameter
+    case ENOSPC: return 112;           // disk full
+    case ENAMETOOLONG: return 206;     // file name too long
+    default: return kNoDosCodeBase + err;
+    }
+}
+
+bool raiseIoError(const std::string& path, const IoStatus& s, int genCode, const std::string& operation,
+                  bool canRetry) {
     ErrorRecord e;
     e.genCode = genCode;
-    e.osCode = osCodeOf(s.error);
+    e.osCode = dosCodeOf(s.error);
     e.subsystem = "DBFNTX";
-    e.description = std::string(s.operation) + ": " + std::strerror(s.error);
+    e.subCode = subCodeOf(genCode);
+    e.description = std::string(s.operation) + ": " + (s.detail ? s.detail : std::strerror(s.error));
     e.fileName = path;
     e.operation = operation;
-    e.canRetry = true;
+    e.canRetry = canRetry;
     e.canDefault = true;
     return raiseError(e).kind == ErrorAnswer::Kind::Retry;
 }
@@ -155,7 +215,21 @@ void raiseCorruption(const std::string& path, const std::string& operation, cons
     ErrorRecord e;
     e.genCode = gen::kCorruption;
     e.subsystem = "DBFNTX";
+    e.subCode = subCodeOf(gen::kCorruption);
     e.description = "damaged file: " + why;
+    e.fileName = path;
+    e.operation = operation;
+    e.canDefault = true;
+    raiseError(e);
+}
+
+void raiseHeldElsewhere(const std::string& path, int genCode, const std::string& operation) {
+    ErrorRecord e;
+    e.genCode = genCode;
+    e.osCode = oscode::kSharingViolation;
+    e.subsystem = "DBFNTX";
+    e.subCode = kHeldElsewhereSubCode + genCode;
+    e.description = genCode == gen::kOpen ? "table in use elsewhere" : "append lock held elsewhere";
     e.fileName = path;
     e.operation = operation;
     e.canDefault = true;
@@ -166,6 +240,7 @@ void raiseUsage(const std::string& path, int genCode, const std::string& operati
     ErrorRecord e;
     e.genCode = genCode;
     e.subsystem = "DBFNTX";
+    e.subCode = subCodeOf(genCode);
     e.description = why;
     e.fileName = path;
     e.operation = operation;

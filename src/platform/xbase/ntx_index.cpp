@@ -97,7 +97,11 @@ bool NtxIndex::begin(bool write) {
         raiseUsage(path(), gen::kReadOnly, "index", "index opened for reading only");
         return false;
     }
-    if (m_exclusive) return true;
+    if (m_exclusive) {  // the header is read again only after a failed change
+        if (m_fileSize == 0 && !loadHeader()) return false;
+        m_sizeBefore = m_fileSize;
+        return true;
+    }
     LockKind kind = write ? LockKind::Exclusive : LockKind::Shared;
     if (m_file->lock(kind, kIndexLockOffset, 1, true) != LockResult::Granted) {
         raiseIoError(path(), IoStatus{EDEADLK, "lock"}, gen::kLock, "index");
@@ -110,6 +114,7 @@ bool NtxIndex::begin(bool write) {
         m_file->unlock(kIndexLockOffset, 1);
         return false;
     }
+    m_sizeBefore = m_fileSize;
     return true;
 }
 
@@ -119,29 +124,45 @@ void NtxIndex::end(bool write) {
     else if (m_cache.size() > kCacheLimit && m_dirty.empty()) trimPages();
 }
 
+// Pages from the highest offset down: the new pages of a split, at the end
+// of the file, are written before any page that points to them, so a full
+// disk fails the change before the tree in the file is touched. The header
+// goes last.
 bool NtxIndex::flush() {
-    for (uint32_t off : m_dirty) {
-        IoStatus s = m_file->write(off, m_cache[off].encode(m_header));
-        if (!s.ok()) {
-            raiseIoError(path(), s, gen::kWrite, "index");
-            m_ok = false;
-            dropPages();
-            m_dirty.clear();
+    bool treeTouched = false;
+    for (auto it = m_dirty.rbegin(); it != m_dirty.rend(); ++it) {
+        const uint32_t off = *it;
+        const std::string bytes = m_cache[off].encode(m_header);
+        treeTouched = treeTouched || off < m_sizeBefore;
+        if (!retryIo(path(), gen::kWrite, "index", [&] { return m_file->write(off, bytes); }).ok()) {
+            // New pages only: the file is cut back to the tree it held.
+            if (!treeTouched) m_file->truncate(m_sizeBefore);
+            abandonChange();
             return false;
         }
     }
     m_dirty.clear();
-    ++m_header.version;
-    ++m_header.changeCounter;
-    m_headerBytes = m_header.encode();
-    IoStatus s = m_file->write(0, m_headerBytes);
-    if (!s.ok()) {
-        raiseIoError(path(), s, gen::kWrite, "index");
-        m_ok = false;
-        dropPages();
+    NtxHeader h = m_header;
+    ++h.version;
+    ++h.changeCounter;
+    const std::string bytes = h.encode();
+    if (!retryIo(path(), gen::kWrite, "index", [&] { return m_file->write(0, bytes); }).ok()) {
+        abandonChange();
         return false;
     }
+    m_header = h;
+    m_headerBytes = bytes;
     return true;
+}
+
+// After a failed write: nothing cached is trusted, and the header and the
+// file's size are read anew by the next call.
+void NtxIndex::abandonChange() {
+    m_ok = false;
+    dropPages();
+    m_dirty.clear();
+    m_fileSize = 0;
+    m_headerBytes.clear();
 }
 
 const NtxPage* NtxIndex::page(uint32_t offset) {
@@ -556,12 +577,7 @@ void NtxIndex::collapse(uint32_t branch, const std::vector<std::pair<uint32_t, i
     if (q) q->left[slot] = child;
 }
 
-bool NtxIndex::sync() {
-    IoStatus s = m_file->sync();
-    if (s.ok()) return true;
-    raiseIoError(path(), s, gen::kWrite, "commit");
-    return false;
-}
+bool NtxIndex::sync() { return retryIo(path(), gen::kWrite, "commit", [&] { return m_file->sync(); }).ok(); }
 
 }  // namespace mp::xbase
 
@@ -641,13 +657,14 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, const std::st
     h.changeCounter = static_cast<uint32_t>(std::random_device{}());
     h.version = static_cast<uint16_t>(h.changeCounter);
     image.replace(0, kNtxPageSize, h.encode());
-    IoStatus s;
-    auto file = openPosixFile(path, OpenFlags::CreateTruncate, s);
-    if (file && (s = file->write(0, image)).ok()) s = file->sync();
-    if (!s.ok()) {
-        raiseIoError(path, s, gen::kCreate, "index");
-        return nullptr;
-    }
+    std::unique_ptr<RandomFile> file;
+    IoStatus s = retryIo(path, gen::kCreate, "index", [&] {
+        IoStatus r;
+        file = openFile(path, OpenFlags::CreateTruncate, r);
+        if (file && (r = file->write(0, image)).ok()) r = file->sync();
+        return r;
+    });
+    if (!s.ok()) return nullptr;
     std::unique_ptr<NtxIndex> index(new NtxIndex(std::move(file), exclusive, false));
     index->m_header = h;
     index->m_headerBytes = image.substr(0, kNtxPageSize);
@@ -656,12 +673,13 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, const std::st
 }
 
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool exclusive, bool readOnly) {
-    IoStatus s;
-    auto file = openPosixFile(path, readOnly ? OpenFlags::ReadOnly : OpenFlags::ReadWrite, s);
-    if (!file) {
-        raiseIoError(path, s, gen::kOpen, "index");
-        return nullptr;
-    }
+    std::unique_ptr<RandomFile> file;
+    retryIo(path, gen::kOpen, "index", [&] {
+        IoStatus r;
+        file = openFile(path, readOnly ? OpenFlags::ReadOnly : OpenFlags::ReadWrite, r);
+        return r;
+    });
+    if (!file) return nullptr;
     std::unique_ptr<NtxIndex> index(new NtxIndex(std::move(file), exclusive, readOnly));
     index->m_exclusive = false;  // read the header under the lock once, as a shared open does
     bool ok = index->begin(false);

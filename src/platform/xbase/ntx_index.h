@@ -116,6 +116,7 @@ private:
     NtxPage* mutablePage(uint32_t offset);
     uint32_t allocatePage();
     bool flush();
+    void abandonChange();
     void fail(const std::string& why);
     IndexEntry entryAt(const NtxPage& p, int i) const;
     int lowerPos(const NtxPage& p, std::string_view key, uint32_t recNo) const;
@@ -133,6 +134,7 @@ private:
     bool m_ok = true;
     NtxHeader m_header;
     uint64_t m_fileSize = 0;
+    uint64_t m_sizeBefore = 0;      // the file's size when the change under way began
     std::unordered_map<uint32_t, NtxPage> m_cache;
     std::set<uint32_t> m_dirty;
     bool m_headerDirty = false;

@@ -29,18 +29,6 @@ void today(int& y, int& m, int& d) {
     d = tm.tm_mday;
 }
 
-void raiseBusy(const std::string& path, int genCode, const std::string& operation) {
-    ErrorRecord e;
-    e.genCode = genCode;
-    e.osCode = oscode::kSharingViolation;
-    e.subsystem = "DBFNTX";
-    e.description = genCode == gen::kOpen ? "table in use elsewhere" : "append lock held elsewhere";
-    e.fileName = path;
-    e.operation = operation;
-    e.canDefault = true;
-    raiseError(e);
-}
-
 }  // namespace
 
 std::string tablePath(const std::string& path, const char* extension) {
@@ -60,6 +48,7 @@ int Record::fieldIndex(std::string_view name) const {
 }
 
 std::string_view Record::raw(int i) const {
+    if (i < 0 || i >= static_cast<int>(m_fields->size())) return {};
     return std::string_view(m_bytes).substr((*m_offsets)[i], (*m_fields)[i].width);
 }
 
@@ -85,12 +74,13 @@ bool Table::create(const std::string& path, const FieldList& fields, CreateOptio
     today(h.year, h.month, h.day);
     h.languageDriver = options.languageDriver;
     std::string bytes = encodeHeaderBlock(h, upper) + kEndOfFile;
-    IoStatus s;
-    auto file = openPosixFile(native, OpenFlags::CreateTruncate, s);
-    if (file && (s = file->write(0, bytes)).ok()) s = file->sync();
-    if (s.ok()) return true;
-    raiseIoError(native, s, gen::kCreate, "create");
-    return false;
+    IoStatus s = retryIo(native, gen::kCreate, "create", [&] {
+        IoStatus r;
+        auto file = openFile(native, OpenFlags::CreateTruncate, r);
+        if (file && (r = file->write(0, bytes)).ok()) r = file->sync();
+        return r;
+    });
+    return s.ok();
 }
 
 Table::Table(std::unique_ptr<RandomFile> file, DbfLayout layout, bool exclusive, bool readOnly)
@@ -112,13 +102,13 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenOptions options)
     IoStatus s;
     std::unique_ptr<RandomFile> file;
     for (;;) {
-        file = openPosixFile(native, options.readOnly ? OpenFlags::ReadOnly : OpenFlags::ReadWrite, s);
-        if (file || !raiseIoError(native, s, gen::kOpen, "open")) break;
+        file = openFile(native, options.readOnly ? OpenFlags::ReadOnly : OpenFlags::ReadWrite, s);
+        if (file || !raiseIoError(native, s, gen::kOpen, "open", true)) break;
     }
     if (!file) return nullptr;
     TableLocks use(file.get());
     if (!use.takeUse(options.exclusive)) {
-        raiseBusy(native, gen::kOpen, "open");
+        raiseHeldElsewhere(native, gen::kOpen, "open");
         return nullptr;
     }
     std::string head;
@@ -190,11 +180,8 @@ bool Table::writeHeaderCount(uint32_t count) {
     b[1] = static_cast<char>(m);
     b[2] = static_cast<char>(d);
     putU32(b + 3, count);
-    IoStatus s = m_file->write(1, std::string_view(b, 7));
-    if (!s.ok()) {
-        raiseIoError(path(), s, gen::kWrite, "append");
-        return false;
-    }
+    IoStatus s = retryIo(path(), gen::kWrite, "append", [&] { return m_file->write(1, std::string_view(b, 7)); });
+    if (!s.ok()) return false;
     m_count = count;
     m_layout.header.recordCount = count;
     return true;
@@ -206,11 +193,9 @@ std::string Table::blankRecord() const { return std::string(m_layout.header.reco
 
 bool Table::readRaw(uint32_t recNo, std::string& out) {
     const uint64_t rl = m_layout.header.recordLength;
-    IoStatus s = m_file->read(m_layout.header.headerLength + (recNo - 1) * rl, rl, out);
-    if (!s.ok()) {
-        raiseIoError(path(), s, gen::kRead, "read");
-        return false;
-    }
+    IoStatus s = retryIo(path(), gen::kRead, "read",
+                         [&] { return m_file->read(m_layout.header.headerLength + (recNo - 1) * rl, rl, out); });
+    if (!s.ok()) return false;
     if (out.size() != rl) {
         raiseCorruption(path(), "read", "record " + std::to_string(recNo) + " cut short: file truncated");
         return false;
@@ -259,7 +244,16 @@ void Table::ensureKeys() {
     m_keysValid = true;
 }
 
+// After a failed lookup a miss may have been damage: nothing more is written.
+bool Table::refuseWhenFailed(const char* operation) {
+    if (!m_failed) return false;
+    raiseCorruption(path(), operation, "an index of the table is damaged or unreadable; nothing written, "
+                                       "re-index the table");
+    return true;
+}
+
 bool Table::canWrite(const char* operation) {
+    if (refuseWhenFailed(operation)) return false;
     if (m_readOnly) {
         raiseUsage(path(), gen::kReadOnly, operation, "table opened for reading only");
         return false;
@@ -317,17 +311,17 @@ bool Table::flush() {
     if (!m_dirty) return true;
     m_dirty = false;
     const uint64_t rl = m_layout.header.recordLength;
-    IoStatus s = m_file->write(m_layout.header.headerLength + (recNo() - 1) * rl, m_record.m_bytes);
-    if (!s.ok()) {
-        raiseIoError(path(), s, gen::kWrite, "write");
-        return false;
-    }
+    IoStatus s = retryIo(path(), gen::kWrite, "write", [&] {
+        return m_file->write(m_layout.header.headerLength + (recNo() - 1) * rl, m_record.m_bytes);
+    });
+    if (!s.ok()) return false;  // the change is given up, as the handler chose
     m_needSync = true;
     bool ok = true;
     for (OpenIndex& ix : m_indexes) {
         std::string key = computeKey(ix);
         if (m_unindexed) ok = ix.index->insert(key, recNo()) && ok;
         else if (key != ix.currentKey) ok = ix.index->replace(ix.currentKey, key, recNo()) && ok;
+        if (!ix.index->ok()) m_failed = true;
         ix.currentKey = key;
     }
     m_unindexed = false;
@@ -337,11 +331,7 @@ bool Table::flush() {
 bool Table::commit() {
     bool ok = flush();
     if (!m_needSync) return ok;
-    IoStatus s = m_file->sync();
-    if (!s.ok()) {
-        raiseIoError(path(), s, gen::kWrite, "commit");
-        ok = false;
-    }
+    if (!retryIo(path(), gen::kWrite, "commit", [&] { return m_file->sync(); }).ok()) ok = false;
     for (OpenIndex& ix : m_indexes) ok = ix.index->sync() && ok;
     m_needSync = false;
     return ok;
@@ -382,9 +372,9 @@ bool Table::append() {
         raiseUsage(path(), gen::kReadOnly, "append", "table opened for reading only");
         return false;
     }
-    if (!flush()) return false;
+    if (!flush() || refuseWhenFailed("append")) return false;
     if (!m_exclusive && !m_locks.lockAppend()) {
-        raiseBusy(path(), gen::kAppendLock, "append");
+        raiseHeldElsewhere(path(), gen::kAppendLock, "append");
         return false;
     }
     bool ok = refreshCount();
@@ -395,17 +385,22 @@ bool Table::append() {
     }
     if (ok && !m_exclusive && !m_locks.lockRecord(n)) {  // the file lock is held elsewhere
         m_locks.releaseAppend();
-        raiseBusy(path(), gen::kAppendLock, "append");
+        raiseHeldElsewhere(path(), gen::kAppendLock, "append");
         return false;
     }
     std::string bytes = blankRecord() + kEndOfFile;
     const uint64_t rl = m_layout.header.recordLength;
-    IoStatus s;
-    if (ok && !(s = m_file->write(m_layout.header.headerLength + (n - 1) * rl, bytes)).ok()) {
-        raiseIoError(path(), s, gen::kWrite, "append");
-        ok = false;
-    }
+    const uint64_t at = m_layout.header.headerLength + (n - 1) * rl;
+    const bool tried = ok;
+    ok = ok && retryIo(path(), gen::kWrite, "append", [&] { return m_file->write(at, bytes); }).ok();
     ok = ok && writeHeaderCount(n);
+    if (tried && !ok) {
+        // What a failed or partial write left past the last record goes, so
+        // no blank record appears at the next open (failures already raised).
+        m_file->truncate(at);
+        m_file->write(at, std::string(1, kEndOfFile));
+        m_locks.releaseRecord(n);
+    }
     m_locks.releaseAppend();
     if (!ok) return false;
     m_needSync = true;

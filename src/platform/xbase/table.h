@@ -89,6 +89,11 @@ public:
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool found() const { return m_found; }
+    // True once a lookup of this open met a damaged index or a failed read
+    // (reported to the handler then): a miss after it proves nothing, so from
+    // then on every write of this open is refused until its indexes are
+    // built anew.
+    bool failed() const { return m_failed; }
     bool deleted() const { return m_record.deleted(); }
 
     // Moves, in the controlling index's order when one is set (within its scope).
@@ -98,6 +103,8 @@ public:
     bool skip(long count = 1);
     // Seeks the first key that begins with `key`; with `soft`, a miss stops at
     // the first greater key instead of the end. Requires a controlling index.
+    // A hit is checked: the key of the record found must be the one the
+    // index holds for it, else the index is damaged (reported, failed()).
     bool seek(std::string_view key, bool soft = false);
 
     Value value(int i) const { return m_record.value(i); }
@@ -126,7 +133,10 @@ public:
     // becomes the controlling one. The key function must give keys of one
     // width (that of a blank record).
     bool createIndex(const std::string& path, const std::string& keyExpression, KeyFunction key);
-    bool openIndex(const std::string& path, KeyFunction key);
+    // The index's key width must be the key function's; with `expression`,
+    // its stored key expression must be that one too (case and outer blanks
+    // aside). A mismatch is reported as damage and the index is not opened.
+    bool openIndex(const std::string& path, KeyFunction key, const std::string& expression = {});
     void closeIndexes();
     int indexCount() const { return static_cast<int>(m_indexes.size()); }
     NtxIndex* index(int n);  // 1-based; nullptr out of range
@@ -174,6 +184,8 @@ private:
     bool writeHeaderCount(uint32_t count);
     std::string computeKey(const OpenIndex& ix) const;
     bool positionAt(const std::optional<IndexEntry>& e, bool forward);
+    bool lookupFailed(const OpenIndex& ix);
+    bool refuseWhenFailed(const char* operation);
     bool inScope(const std::string& key) const;
     bool skipIndexed(long count);
     bool skipPhysical(long count);
@@ -187,6 +199,7 @@ private:
     uint32_t m_count = 0;
     Record m_record;
     bool m_bof = false, m_eof = true, m_found = false;
+    bool m_failed = false;
     bool m_dirty = false;
     bool m_keysValid = false;
     bool m_needSync = false;

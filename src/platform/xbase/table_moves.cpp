@@ -2,6 +2,8 @@
 
 #include "platform/xbase/table.h"
 
+#include <cctype>
+
 #include "platform/runtime/error.h"
 
 namespace mp::xbase {
@@ -74,9 +76,17 @@ bool Table::inScope(const std::string& key) const {
     return true;
 }
 
+// An index call that gave nothing because it failed, not because there was
+// nothing: noted for good (see failed()).
+bool Table::lookupFailed(const OpenIndex& ix) {
+    if (!ix.index->ok()) m_failed = true;
+    return !ix.index->ok();
+}
+
 // Makes the index entry `e` current; no entry, or one outside the scope,
 // gives the end of the table.
 bool Table::positionAt(const std::optional<IndexEntry>& e, bool) {
+    if (!e) lookupFailed(m_indexes[m_order - 1]);
     if (!e || !inScope(e->key)) {
         refreshCount();
         setEof();
@@ -86,11 +96,15 @@ bool Table::positionAt(const std::optional<IndexEntry>& e, bool) {
     if (e->recNo < 1 || e->recNo > m_count) {
         raiseCorruption(m_indexes[m_order - 1].index->path(), "seek",
                         "entry for record " + std::to_string(e->recNo) + " beyond the table's " +
-                            std::to_string(m_count));
+                            std::to_string(m_count) + "; re-index the table");
+        m_failed = true;
         setEof();
         return false;
     }
-    if (!load(e->recNo)) return false;
+    if (!load(e->recNo)) {
+        m_failed = true;
+        return false;
+    }
     m_indexes[m_order - 1].currentKey = e->key;
     // The other indexes' keys are computed when first needed.
     if (m_indexes.size() == 1) m_keysValid = true;
@@ -139,6 +153,10 @@ bool Table::skipIndexed(long count) {
     }
     for (; count < 0; ++count) {
         auto e = ix.index->prev(ix.currentKey, recNo());
+        if (!e && lookupFailed(ix)) {
+            setEof();
+            return false;
+        }
         if (!e || !inScope(e->key)) {  // before the first key: stay on the first record
             goTop();
             m_bof = true;
@@ -160,13 +178,28 @@ bool Table::doSeek(std::string_view key, bool soft) {
     auto e = ix.index->lowerBound(key);
     std::string_view want = key.substr(0, ix.index->keySize());
     m_found = e && e->key.compare(0, want.size(), want) == 0 && inScope(e->key);
-    if (!m_found && !soft) {
+    const bool failedLookup = !e && lookupFailed(ix);
+    if ((!m_found && !soft) || failedLookup) {
+        m_found = false;
         refreshCount();
         setEof();
         m_bof = false;
         return false;
     }
-    positionAt(e, true);
+    if (!positionAt(e, true)) {
+        m_found = false;
+        return false;
+    }
+    const std::string actual = computeKey(ix);
+    if (actual != e->key) {
+        raiseCorruption(ix.index->path(), "seek",
+                        "record " + std::to_string(e->recNo) + " is filed under \"" + e->key + "\", its key is \"" +
+                            actual + "\"; re-index the table");
+        m_failed = true;
+        m_found = false;
+        setEof();
+        return false;
+    }
     return m_found;
 }
 
@@ -198,15 +231,41 @@ std::vector<KeyFunction> Table::keyFunctions() const {
 void Table::closeIndexes() {
     flush();
     m_indexes.clear();
+    m_failed = false;
     m_order = 0;
     m_scopeTop.clear();
     m_scopeBottom.clear();
 }
 
-bool Table::openIndex(const std::string& path, KeyFunction key) {
+namespace {
+
+std::string comparable(std::string_view expression) {
+    std::string out;
+    for (char c : expression)
+        if (c != ' ') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+bool Table::openIndex(const std::string& path, KeyFunction key, const std::string& expression) {
     flush();
     auto index = NtxIndex::open(tablePath(path, ".NTX"), m_exclusive, m_readOnly);
     if (!index) return false;
+    const std::string kept = m_record.m_bytes;
+    const uint32_t keptNo = m_record.m_recNo;
+    loadScratch(0, blankRecord());
+    const size_t width = key(m_record).size();
+    loadScratch(keptNo, kept);
+    std::string why;
+    if (static_cast<int>(width) != index->keySize())
+        why = "keys of " + std::to_string(index->keySize()) + " bytes, the table's key has " + std::to_string(width);
+    else if (!expression.empty() && comparable(expression) != comparable(index->keyExpression()))
+        why = "key \"" + index->keyExpression() + "\", the table's key is \"" + expression + "\"";
+    if (!why.empty()) {
+        raiseCorruption(index->path(), "index", why + "; re-index the table");
+        return false;
+    }
     m_indexes.push_back(OpenIndex{std::move(index), std::move(key), {}});
     if (m_order == 0) m_order = 1;
     m_keysValid = false;
