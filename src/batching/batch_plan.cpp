@@ -66,6 +66,7 @@ int appendMissing(const std::vector<BatchShare>& plan, const std::string& lineKe
     for (const BatchShare& b : plan) {
         const std::string item = ZERO(b.item, kItemWidth);
         if (batching->seek(lineKey + item)) continue;  // kept as it is, marked or not
+        if (batching->failed()) break;  // damage (reported): the miss proves nothing
         FieldValues values = {{"INDENT", lineKey.substr(0, kIndentWidth)},
                               {"INDENT2", lineKey.substr(kIndentWidth)},
                               {"ITEM", item},

@@ -22,6 +22,7 @@ namespace {
 using mp::cli::Context;
 
 constexpr int kUsageError = 2;
+constexpr int kRunTimeError = 3;
 
 std::string usageText() {
     std::string text =
@@ -106,7 +107,10 @@ int main(int argc, char** argv) {
     // The command word is the outermost level of the error log's "Stack Calls".
     const mp::cli::Command& command = mp::cli::commands().at(ctx.command);
     MP_CALL_LEVEL(command.name);
-    const int status = command.run(ctx);
+    int status = command.run(ctx);
     std::fflush(stdout);
+    // A run-time error reported on the way fails the command, whatever it
+    // printed before or after it.
+    if (errorDialog.reported() > 0 && status != kUsageError) status = kRunTimeError;
     return status;
 }

@@ -11,6 +11,7 @@
 #include "expr/functions.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/field_resolver.h"
 #include "platform/runtime/operator.h"
 
@@ -80,6 +81,8 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+constexpr int kMaxKeyTries = 1000;
+
 // Seeks candidates in `table` until one (after `prefix`) is not there; the
 // table's position is kept.
 std::string uniqueCandidate(const char* alias, const std::string& prefix) {
@@ -87,10 +90,24 @@ std::string uniqueCandidate(const char* alias, const std::string& prefix) {
     if (!t || t->indexCount() == 0) return keyCandidate();
     const bool wasEnd = t->eof();
     const uint32_t noted = t->recNo();
+    // Bounded: an index whose every lookup answers "taken" (a wrong key
+    // width, damage) must not hold the program in this loop.
     std::string candidate;
+    int tries = 0;
     do {
         candidate = keyCandidate();
-    } while (t->seek(prefix + candidate));
+    } while (t->seek(prefix + candidate) && ++tries < kMaxKeyTries);
+    if (tries >= kMaxKeyTries) {
+        ErrorRecord e;
+        e.genCode = gen::kLimit;
+        e.subsystem = "DBFNTX";
+        e.subCode = 1000 + gen::kLimit;
+        e.description = "no free key after " + std::to_string(kMaxKeyTries) + " tries; re-index the table";
+        e.fileName = t->path();
+        e.operation = "key";
+        e.canDefault = true;
+        raiseError(e);
+    }
     if (wasEnd) {
         t->goBottom();
         t->skip(1);

@@ -77,6 +77,30 @@ bool openFailed(const std::string& text, const std::string& description) {
     return false;
 }
 
+// A permanent table must carry every field of its catalogue entry, of the
+// catalogued type: the program reads them by name. A missing or mistyped one
+// is reported naming the table and the field.
+bool fieldsAsCatalogued(const xbase::Table& table, const std::string& alias, const std::string& file) {
+    const TableDef* def = findTable(alias);
+    if (!def || !sameName(def->fileName, file)) return true;
+    for (const xbase::FieldDef& want : def->fields) {
+        const int i = table.fieldIndex(want.name);
+        const char* problem = i < 0 ? " is missing" : table.fields()[i].type != want.type ? " is not of type " : nullptr;
+        if (!problem) continue;
+        ErrorRecord e;
+        e.genCode = gen::kCorruption;
+        e.subsystem = "DBFNTX";
+        e.subCode = 1000 + gen::kCorruption;
+        e.description = "table " + def->alias + ": field " + want.name + problem + (i < 0 ? "" : std::string(1, want.type));
+        e.fileName = table.path();
+        e.operation = "open";
+        e.canDefault = true;
+        raiseError(e);
+        return false;
+    }
+    return true;
+}
+
 // Makes the index of `table` controlling: built anew when `rebuild`, else opened.
 bool attachIndex(xbase::Table& table, const std::string& indexPath, const std::string& keyExpression,
                  const std::string& alias, bool rebuild) {
@@ -84,7 +108,7 @@ bool attachIndex(xbase::Table& table, const std::string& indexPath, const std::s
     if (!key) return false;
     table.closeIndexes();
     if (rebuild) return table.createIndex(indexPath, keyExpression, key);
-    if (!table.openIndex(indexPath, key)) return false;
+    if (!table.openIndex(indexPath, key, keyExpression)) return false;
     table.setOrder(1);
     return true;
 }
@@ -142,6 +166,10 @@ bool OPEN(const std::string& folder, const std::string& file, const std::string&
     if (!fileExists(base + ".DBF")) return openFailed("ไม่พบแฟ้ม ", description);
     if (!NET_USE(base, exclusive, kOpenLimit, name)) return openFailed("ไม่สามารถเปิดแฟ้ม ", description);
     xbase::Table* table = workAreas().table(name);
+    if (!fieldsAsCatalogued(*table, name, file)) {
+        workAreas().close(name);
+        return openFailed("ไม่สามารถเปิดแฟ้ม ", description);
+    }
     if (!keyExpression.empty()) {
         const std::string indexPath = folder + indexFile;
         const bool build = exclusive || !fileExists(indexPath + ".NTX");

@@ -88,7 +88,11 @@ ErrorSystem::ErrorSystem() : m_lastResort(*this) {}
 
 std::optional<ErrorAnswer> ErrorSystem::quietAnswer(const ErrorRecord& e) {
     if (e.genCode == gen::kZeroDivide) return ErrorAnswer::substitute(Value(0.0));
-    const bool heldElsewhere = e.osCode == oscode::kSharingViolation || e.osCode == oscode::kAccessDenied;
+    // The table engine says "held elsewhere" only with code 32, for a lock
+    // conflict; its access denied is a permission failure and is shown.
+    const bool engine = e.subsystem && *e.subsystem == "DBFNTX";
+    const bool heldElsewhere = e.osCode == oscode::kSharingViolation ||
+                               (e.osCode == oscode::kAccessDenied && !engine);
     if ((e.genCode == gen::kOpen && heldElsewhere && e.canDefault) ||
         (e.genCode == gen::kAppendLock && e.canDefault)) {
         setBusy();

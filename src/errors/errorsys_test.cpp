@@ -61,6 +61,11 @@ protected:
         return e;
     }
 
+    static ErrorRecord withSubsystem(ErrorRecord e, const char* subsystem) {
+        e.subsystem = subsystem;
+        return e;
+    }
+
     struct Ending {
         int code;
         bool atOnce;
@@ -89,7 +94,13 @@ TEST_F(ErrorSystemTest, QuietCases) {
     const Case cases[] = {
         {"division by zero", record(gen::kZeroDivide, 0, false, false), true, K::Substitute, false},
         {"open, file in use", record(gen::kOpen, oscode::kSharingViolation, true, true), true, K::Default, true},
-        {"open, access denied", record(gen::kOpen, oscode::kAccessDenied, false, true), true, K::Default, true},
+        {"open, access denied", withSubsystem(record(gen::kOpen, oscode::kAccessDenied, false, true), "BASE"),
+         true, K::Default, true},
+        // The table engine's access denied is a permission failure, never a table held elsewhere.
+        {"table engine, permission denied", record(gen::kOpen, oscode::kAccessDenied, false, true), false,
+         K::Default, false},
+        {"table engine, system error without a DOS code", record(gen::kOpen, 10005, false, true), false,
+         K::Default, false},
         {"append lock", record(gen::kAppendLock, 0, false, true), true, K::Default, true},
         {"open in use, cannot default", record(gen::kOpen, oscode::kSharingViolation, true, false), false,
          K::Retry, false},

@@ -7,6 +7,7 @@ namespace mp {
 TerminalErrorDialog::TerminalErrorDialog(std::ostream& out) : m_out(out) {}
 
 ErrorChoice TerminalErrorDialog::show(const ErrorDialogContent& content) {
+    ++m_reported;
     m_out << cp874ToUtf8(ERRORMESSAGE(content.error)) << "\n";
     for (const auto& line : content.stackLines) m_out << cp874ToUtf8(line) << "\n";
     const ErrorChoice choice = content.canDefault ? ErrorChoice::Default : ErrorChoice::Quit;

@@ -16,9 +16,12 @@ class TerminalErrorDialog : public ErrorDialog {
 public:
     explicit TerminalErrorDialog(std::ostream& out);
     ErrorChoice show(const ErrorDialogContent& content) override;
+    // How many errors it has reported: a command that reported one has failed.
+    int reported() const { return m_reported; }
 
 private:
     std::ostream& m_out;
+    int m_reported = 0;
 };
 
 }  // namespace mp
