@@ -2,6 +2,9 @@
 // corrects the targets and actual weights of one batch, as the batch editor
 // does (level 4 of area 1). Neither its status nor its mark changes.
 
+#include <cmath>
+#include <limits>
+
 #include "batching/batch_plan.h"
 #include "batching/orders.h"
 #include "batching/production_records.h"
@@ -10,6 +13,8 @@
 
 namespace mp::cli {
 namespace {
+
+constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
 
 int usage(const std::string& why) {
     err("mixplant-cli: batch: " + why +
@@ -33,15 +38,26 @@ int runBatch(Context& ctx) {
         fail("batch", "the line has no batch " + o.words[2]);
         return 1;
     }
-    SlotWeights targets{}, actuals{};
-    for (int n = 1; n <= kSlots; ++n) {
-        targets[n - 1] = production::number(b, production::slotField("TARGET", n));
-        actuals[n - 1] = production::number(b, production::slotField("ACTUAL", n));
-    }
+    // Only the slots given are written. The record is locked and read again
+    // before they are, so a weight that a run or another user recorded
+    // meanwhile in another slot stays as it is.
+    SlotWeights targets, actuals;
+    targets.fill(kNotGiven);
+    actuals.fill(kNotGiven);
     if (!applySlotValues(o.all("target"), targets) || !applySlotValues(o.all("actual"), actuals))
         return usage("--target and --actual take N=KG with N from 1 to 8");
-    if (!saveBatch(targets, actuals)) {
-        fail("batch", "a weight does not fit its field; nothing written");
+    FieldValues values;
+    for (int n = 1; n <= kSlots; ++n) {
+        if (!std::isnan(targets[n - 1])) values.push_back({production::slotField("TARGET", n), targets[n - 1]});
+        if (!std::isnan(actuals[n - 1])) values.push_back({production::slotField("ACTUAL", n), actuals[n - 1]});
+    }
+    for (const auto& [name, v] : values)
+        if (!production::fits(b, name, v.number())) {
+            fail("batch", "a weight does not fit its field; nothing written");
+            return 1;
+        }
+    if (!values.empty() && !production::writeCurrent(b, values)) {
+        fail("batch", "the batch could not be written");
         return 1;
     }
     return 0;

@@ -182,7 +182,7 @@ int codeEdit(Context& ctx, int table, const Options& o) {
     if (!openCodes(ctx, table, rights::CodeAction::Edit) || !seekCode(table, o.words[0])) return 1;
     CodeEditor e(table, false);
     if (!e.start() || !applyFields(e, table, o) || !checked(e)) return 1;
-    return e.save() ? 0 : 1;
+    return e.saveGiven() ? 0 : 1;
 }
 
 int codeMark(Context& ctx, int table, const Options& o, bool mark) {

@@ -1,5 +1,7 @@
 #include "masterdata/codes.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "settings/settings.h"
@@ -196,6 +198,7 @@ bool CodeEditor::set(const std::string& field, const Value& v) {
             text.resize(f->width, ' ');
             value = Value(text);
         }
+        if (std::find(m_given.begin(), m_given.end(), name) == m_given.end()) m_given.push_back(name);
         return true;
     }
     return false;
@@ -226,13 +229,20 @@ void CodeEditor::cancel() {
     }
 }
 
-bool CodeEditor::save() {
+bool CodeEditor::save() { return write(false); }
+
+bool CodeEditor::saveGiven() { return write(true); }
+
+bool CodeEditor::write(bool onlyGiven) {
     xbase::Table* t = openTable();
     if (!t || !codeAccepted() || !nameAccepted()) return false;
     if (!m_new && !standOnRecord()) return false;
     if (m_new ? !ADD_REC(0) : !REC_LOCK(0)) return false;
     bool ok = true;
-    for (const auto& [name, v] : m_values) ok = ok && t->setValue(name, v);
+    for (const auto& [name, v] : m_values) {
+        const bool given = std::find(m_given.begin(), m_given.end(), name) != m_given.end();
+        if (m_new || !onlyGiven || given) ok = ok && t->setValue(name, v);
+    }
     ok = ok && t->commit();
     t->unlockAll();
     m_oldCode = t->value("CODE").text();

@@ -91,6 +91,10 @@ public:
     // under its lock. False (nothing written) when a check fails. The table
     // stands on the saved record afterwards.
     bool save();
+    // The same, but an existing record gets only the fields set() was given:
+    // it is locked and read again first, so what others changed in its other
+    // fields meanwhile stays (mixplant-cli code edit).
+    bool saveGiven();
 
     // The formula editor's total of the eight amounts (FORMQTY).
     std::string formulaTotal() const;
@@ -103,6 +107,8 @@ private:
     uint32_t m_recNo = 0;
     std::string m_oldCode;
     std::vector<std::pair<std::string, Value>> m_values;
+    std::vector<std::string> m_given;  // fields set() was given, in order
+    bool write(bool onlyGiven);
 };
 
 // CDELETE: asks (title "กรุณายืนยันการทำงาน") and on Yes flips the mark of
