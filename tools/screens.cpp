@@ -4,7 +4,8 @@
 // password.png, rights.png, level-legend.png, device-test.png, the code
 // picker in both modes (code-picker.png, code-picker-pick.png) and its
 // editors (editor-company.png ... editor-unit.png), the production screens
-// (orders.png, order-search.png, line.png, batch.png), and reads its
+// (orders.png, order-search.png, line.png, batch.png), the run display
+// during a run on the simulator (run.png), and reads its
 // pictures from ./library/ (run it in a site folder). The user dialogs are
 // shown over a scratch site made in a temporary folder.
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "settings/settings.h"
@@ -30,6 +32,13 @@
 #include "batching/ui/line_dialog.h"
 #include "batching/ui/order_screen.h"
 #include "batching/ui/order_search.h"
+#include "batching/ui/run_display.h"
+#include "platform/runtime/dayclock.h"
+#include "platform/runtime/operator.h"
+#include "sim/plant_model.h"
+#include "sim/simulated_port.h"
+#include <QLabel>
+#include <QPushButton>
 #include "data/site_setup.h"
 #include "platform/runtime/cp874.h"
 #include "data/table_access.h"
@@ -254,6 +263,47 @@ bool productionOrder() {
     return true;
 }
 
+// The run display while the order's first line is mixed on the simulator
+// (in process, on a virtual clock): taken once a slot has weighed 150 kg and a batch has
+// been dispatched, then "หยุด" is pressed.
+void runPicture(const QFont& font) {
+    mp::VirtualDayClock clock(8 * 3600, mp::Date::fromYmd(2026, 3, 14));
+    mp::setDayClock(&clock);
+    mp::sim::PlantConfig config;
+    config.addresses = mp::settings().CMPORT;
+    mp::sim::PlantModel plant(config);
+    mp::ScopedSerialPortFactory ports(mp::sim::portFactory(plant, clock));
+    // The demo order's planned C240 line, partly weighed.
+    mp::xbase::Table* detail = mp::production::table("DETAIL");
+    detail->goTop();
+    while (!detail->eof() && mp::production::text(detail, "FORMULA").rfind("C240", 0) != 0) detail->skip(1);
+    mp::workAreas().select("DETAIL");
+    mp::ScriptedOperator said;  // what the run tells the operator, reported when no picture is taken
+    mp::ScopedOperator sayingGuard(&said);
+    bool taken = false;
+    mp::setRunDialogWatcher([&taken](mp::RunDialog& d) {
+        auto* poll = new QTimer(&d);
+        QObject::connect(poll, &QTimer::timeout, &d, [&taken, &d, poll] {
+            if (taken || d.exitAllowed()) return poll->stop();
+            double heaviest = 0;
+            for (int n = 1; n <= 8; ++n) heaviest = std::max(heaviest, d.weightLabel(n)->text().toDouble());
+            if (heaviest < 150 || !d.informationLabel()->text().contains("Batch#")) return;
+            save(d.grab(), "run.png");
+            taken = true;
+            d.stopButton()->click();
+        });
+        poll->start(1);
+    });
+    mp::runMixingDisplay(nullptr, font);
+    mp::setRunDialogWatcher({});
+    mp::setDayClock(nullptr);
+    if (!taken) {
+        std::fprintf(stderr, "run.png: the run display was not caught weighing\n");
+        for (const auto& c : said.calls) std::fprintf(stderr, "  %s: %s\n", c.kind.c_str(), c.text.c_str());
+        ++g_failed;
+    }
+}
+
 // The orders screen, the search, the line dialog with its batches and the
 // batch dialog over a scratch site with the demo data.
 bool productionPictures(const QFont& font) {
@@ -285,6 +335,7 @@ bool productionPictures(const QFont& font) {
         mp::BatchDialog batchDialog(nullptr, font, batch);
         grabWidget(batchDialog, "batch.png");
     }
+    runPicture(font);
     model.close();
     return true;
 }
