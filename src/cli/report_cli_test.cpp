@@ -55,6 +55,7 @@ TEST_F(ReportCli, DemoReportsAndTheirRanges) {
         {"report CODRAW", {"CEMENT", "WATER", "รายการวัตถุดิบ"}, {}, "\tREPORT\tY\t300\t300\t2331\t3357"},
         {"report CODRAW --codes FLYASH:SAND", {"FLYASH", "SAND"}, {"CEMENT", "WATER"}, nullptr},
         {"report DETDAILY", {"MORTAR  ปูนทรายสำหรับงานฉาบ", "101.0", "319.0"}, {}, "\tREPORT\tY\t300\t300\t3357\t2331"},
+        {"report DETFORM", {"CEMENT", "FSAND", "WATER"}, {"C240"}, "\tREPORT\tY\t300\t300\t3357\t2331"},
         {"report DETDAILY --formulas C180:C320", {}, {"MORTAR  ปูนทรายสำหรับงานฉาบ"}, nullptr},
         {"report DETDAILY --from 01/01/2020 --to 31/12/2020", {}, {"101.0"}, nullptr},
         {"report ORDLIST --companies :NAKHONTECH", {}, {"SIAMBUILD  บริษัท สยามบิลด์ จำกัด"}, nullptr},
