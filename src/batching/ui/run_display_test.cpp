@@ -41,13 +41,28 @@ namespace {
 const char* kOrder = "20260314080000A000000001";
 const char* kLine = "20260314080000B000000001";
 
+// The display's sampler and the run's thread in step: while `lockstep` holds,
+// every wait of the port lets the interface thread sample the labels once
+// before the run goes on (at most 200 ms), so the sampler sees the run's
+// states however the machine schedules the two threads.
+struct Lockstep {
+    std::atomic<bool> on{false};
+    std::atomic<long> samples{0};
+    void awaitSample() {
+        if (!on) return;
+        const long seen = samples;
+        for (int i = 0; i < 200 && on && samples == seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
 // A simulated port whose waits for a silent device also take real time (a
 // quarter of the plant's), as a real line does; `inSilentWait` holds while
 // the run's thread sits in such a wait.
 class RealTimePort : public SerialPort {
 public:
-    RealTimePort(std::unique_ptr<SerialPort> inner, VirtualDayClock& clock, std::atomic<bool>& inSilentWait)
-        : m_inner(std::move(inner)), m_clock(clock), m_inSilentWait(inSilentWait) {}
+    RealTimePort(std::unique_ptr<SerialPort> inner, VirtualDayClock& clock, std::atomic<bool>& inSilentWait,
+                 Lockstep& step)
+        : m_inner(std::move(inner)), m_clock(clock), m_inSilentWait(inSilentWait), m_step(step) {}
     bool open(const std::string& name) override { return m_inner->open(name); }
     bool configure(const LineSettings& s) override { return m_inner->configure(s); }
     size_t write(std::string_view bytes) override { return m_inner->write(bytes); }
@@ -57,6 +72,7 @@ public:
         const double t0 = m_clock.seconds();
         m_inner->waitForInput(seconds);
         const double waited = m_clock.seconds() - t0;
+        m_step.awaitSample();
         if (waited < 1.0) return;
         m_inSilentWait = true;
         std::this_thread::sleep_for(std::chrono::duration<double>(waited / 4));
@@ -69,6 +85,7 @@ private:
     std::unique_ptr<SerialPort> m_inner;
     VirtualDayClock& m_clock;
     std::atomic<bool>& m_inSilentWait;
+    Lockstep& m_step;
 };
 
 // What the display's labels showed, sampled by the interface thread as
@@ -146,11 +163,15 @@ protected:
         m_opened = false;
         setRunDialogWatcher([&](RunDialog& d) {
             m_opened = true;
+            m_step.on = true;
             auto* sampler = new QTimer(&d);
             bool stopped = false;
             QObject::connect(sampler, &QTimer::timeout, &d, [&, sampler, dp = &d] {
                 RunDialog& dlg = *dp;
-                if (dlg.exitAllowed()) return sampler->stop();
+                if (dlg.exitAllowed()) {
+                    m_step.on = false;
+                    return sampler->stop();
+                }
                 seen.status1.insert(dlg.statusLabel(1)->text());
                 seen.mixer1.insert(dlg.mixerLabel(1)->text());
                 seen.information.insert(dlg.informationLabel()->text());
@@ -160,18 +181,22 @@ protected:
                 QTest::keyClick(&dlg, Qt::Key_Escape);
                 if (dlg.isVisible() && !dlg.exitAllowed()) ++seen.closeRefusals;
                 if (!stopped && also) stopped = also(dlg, seen);
+                ++m_step.samples;
             });
             sampler->start(0);
         });
         runMixingDisplay(nullptr, QApplication::font());
+        m_step.on = false;
         return seen;
     }
 
     sim::PlantModel plant{plantConfig()};
     sim::SimulatedSerialPort* port = nullptr;
     std::atomic<bool> m_inSilentWait{false};
+    Lockstep m_step;
     ScopedSerialPortFactory m_ports{[this] {
-        return std::make_unique<RealTimePort>(sim::portFactory(plant, m_clock, &port)(), m_clock, m_inSilentWait);
+        return std::make_unique<RealTimePort>(sim::portFactory(plant, m_clock, &port)(), m_clock, m_inSilentWait,
+                                              m_step);
     }};
     bool m_opened = false;
 };
