@@ -15,11 +15,11 @@ namespace {
 
 constexpr int kSlots = 8;
 
-std::string codeKey(std::string_view code) { return production::upper(production::trim(code)); }
+std::string codeKey(std::string_view code) { return upper(trim(code)); }
 
 // A non-negative number, or nothing when the text holds anything else.
 bool parsePercent(const std::string& text, double& out) {
-    const std::string t = production::trim(text);
+    const std::string t = trim(text);
     if (t.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
@@ -118,7 +118,7 @@ private:
         if (!m_wdata) return;
         for (uint32_t r = 1; r <= m_wdata->recordCount(); ++r) {
             if (!m_wdata->goTo(r)) break;
-            m_numbers[production::text(m_wdata, "INDENT")] = production::trim(production::text(m_wdata, "NUMBER"));
+            m_numbers[production::text(m_wdata, "INDENT")] = trim(production::text(m_wdata, "NUMBER"));
         }
     }
     xbase::Table* m_wdata;

@@ -26,7 +26,7 @@ std::string planTitle() { return T("  ส่วนบันทึกคำสั
 // The line's total weight as the field stores it, trimmed ("1600.00").
 std::string storedQuantity(const xbase::Table* detail) {
     const int i = detail->fieldIndex("QUANTITY");
-    return i < 0 ? "" : production::trim(detail->record().raw(i));
+    return i < 0 ? "" : trim(detail->record().raw(i));
 }
 
 bool operatorAgrees(const xbase::Table* detail) {
@@ -42,8 +42,7 @@ void standOnFormula(xbase::Table* formula, const std::string& code) {
     if (!formula->eof() && production::text(formula, "CODE") == code) return;
     formula->seek(code);
     if (!formula->found()) {
-        formula->goBottom();
-        formula->skip(1);
+        formula->goPastEnd();
     }
 }
 
@@ -135,7 +134,7 @@ PlanOutcome planBatches(bool silent) {
     }
     const std::string lineKey = text(detail, "INDENT") + text(detail, "INDENT2");
     const std::string code = text(detail, "FORMULA");
-    if (production::trim(code).empty() || hundredths(number(detail, "QUANTITY")) == 0) {
+    if (trim(code).empty() || hundredths(number(detail, "QUANTITY")) == 0) {
         out.result = PlanResult::NothingToPlan;
         finish(batching, lineKey);
         return out;
@@ -143,7 +142,7 @@ PlanOutcome planBatches(bool silent) {
     standOnFormula(formula, code);
     if (formula->eof()) {
         out.result = PlanResult::UnknownFormula;
-        operatorUi().alert(T("ไม่พบรหัสสูตรผสม ") + production::trim(code) + T(" ไม่สามารถแบ่งการผสมได้"),
+        operatorUi().alert(T("ไม่พบรหัสสูตรผสม ") + trim(code) + T(" ไม่สามารถแบ่งการผสมได้"),
                            planTitle());
         finish(batching, lineKey);
         return out;

@@ -15,28 +15,6 @@ using production::slotField;
 using production::table;
 using production::text;
 
-// Keeps a table's record (or its standing past the end) across a look-up.
-class KeepPosition {
-public:
-    explicit KeepPosition(xbase::Table* t) : m_t(t), m_rec(t ? t->recNo() : 0), m_end(!t || t->eof()) {}
-    ~KeepPosition() {
-        if (!m_t) return;
-        if (m_end) {
-            m_t->goBottom();
-            m_t->skip(1);
-        } else {
-            m_t->goTo(m_rec);
-        }
-    }
-    KeepPosition(const KeepPosition&) = delete;
-    KeepPosition& operator=(const KeepPosition&) = delete;
-
-private:
-    xbase::Table* m_t;
-    uint32_t m_rec;
-    bool m_end;
-};
-
 std::string batchKeyOf(const xbase::Table* b) { return text(b, "INDENT") + text(b, "INDENT2") + text(b, "ITEM"); }
 
 }  // namespace
@@ -49,7 +27,7 @@ LineDialogModel::LineDialogModel(bool isNew) : m_new(isNew) {
         m_lineRec = detail->recNo();
         m_batchKey = currentLineKey();
     }
-    for (int n = 0; n < kSlots; ++n) m_openNames[n] = production::trim(m_entry.perSlot[n].name);
+    for (int n = 0; n < kSlots; ++n) m_openNames[n] = trim(m_entry.perSlot[n].name);
     registerNames();
 }
 
@@ -90,12 +68,7 @@ void LineDialogModel::standOnLine() const {
     xbase::Table* detail = table("DETAIL");
     if (!detail) return;
     workAreas().select("DETAIL");
-    if (m_lineRec) {
-        detail->goTo(m_lineRec);
-    } else {
-        detail->goBottom();
-        detail->skip(1);
-    }
+    detail->goPlace({m_lineRec, m_lineRec == 0});
 }
 
 bool LineDialogModel::save(bool* saved) {
@@ -143,13 +116,13 @@ BatchDialogModel::BatchDialogModel(const LineDialogModel& line) {
         m_materialNames[n - 1] = line.entry().perSlot[n - 1].name;
     }
     {
-        KeepPosition keep(detail);
+        KeptPlace keep(detail);
         if (line.lineRecord()) detail->goTo(line.lineRecord());
         m_formula = text(detail, "FORMULA");
         for (int n = 1; n <= kSlots; ++n) m_materials[n - 1] = text(detail, slotField("AGG", n));
     }
     xbase::Table* formula = table("FORMULA");
-    KeepPosition keep(formula);
+    KeptPlace keep(formula);
     if (formula && formula->seek(m_formula)) {
         m_formulaName = text(formula, "NAME");
         m_capacity = number(formula, "CAPACITY");

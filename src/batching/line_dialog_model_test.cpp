@@ -54,8 +54,8 @@ TEST_F(LineDialogTest, OpensOnTheLineWithItsValuesAndTheBatchRangeFixed) {
         LineDialogModel m(false);
         EXPECT_EQ(m.hadBatches(), c.hadBatches);
         EXPECT_EQ(Publics::instance().get("LDBATCH")->logical(), c.hadBatches);
-        EXPECT_EQ(production::trim(m.entry().formula), "T500");
-        EXPECT_EQ(m.entry().formulaName, production::padded("Formula T500", m.entry().formulaName.size()));
+        EXPECT_EQ(trim(m.entry().formula), "T500");
+        EXPECT_EQ(m.entry().formulaName, fixedWidth("Formula T500", m.entry().formulaName.size()));
         EXPECT_DOUBLE_EQ(m.entry().quantity, 1600);
         EXPECT_DOUBLE_EQ(m.entry().perSlot[0].target, 640);
         EXPECT_EQ(m.batchKey(), *c.line);
@@ -77,7 +77,7 @@ TEST_F(LineDialogTest, TheValuesAreProcessWideNamesWhileTheDialogIsOpen) {
     standOn(t500Line(false));
     {
         LineDialogModel m(false);
-        EXPECT_EQ(production::trim(Publics::instance().get("CDFORMULA")->text()), "T500");
+        EXPECT_EQ(trim(Publics::instance().get("CDFORMULA")->text()), "T500");
         EXPECT_DOUBLE_EQ(Publics::instance().get("CDTAR2")->number(), 960);
         ASSERT_EQ(Publics::instance().assign("CDACT3", Value(12.5)), Publics::Result::Ok);
         EXPECT_DOUBLE_EQ(m.entry().perSlot[2].actual, 12.5);
@@ -107,7 +107,7 @@ TEST_F(LineDialogTest, TargetsFollowFormulaAmountAndUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineDialogModel m(true);
-        table("FORMULA")->seek(production::padded(c.formula, 10));
+        table("FORMULA")->seek(fixedWidth(c.formula, 10));
         if (!table("FORMULA")->found()) {
             table("FORMULA")->goBottom();
             table("FORMULA")->skip(1);
@@ -133,7 +133,7 @@ TEST_F(LineDialogTest, SaveAsksThePlanQuestionAndTheAnswerDecidesTheNextOpening)
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         LineDialogModel m(true);
-        table("FORMULA")->seek(production::padded("T500", 10));
+        table("FORMULA")->seek(fixedWidth("T500", 10));
         m.entry().formula = "T500";
         m.formulaLeft();
         m.entry().qty = 1600;
@@ -211,7 +211,7 @@ TEST_F(LineDialogTest, APlannedLineKeepsWhatItsBatchesWerePlannedFrom) {
         standOn(line);
         const std::string formula = production::trimmedText(table("DETAIL"), "FORMULA");
         if (c.saved) {
-            EXPECT_EQ(formula, production::trim(m.entry().formula));
+            EXPECT_EQ(formula, trim(m.entry().formula));
             EXPECT_DOUBLE_EQ(stored("QUANTITY"), m.entry().quantity);
             EXPECT_DOUBLE_EQ(stored("COST1"), m.entry().perSlot[0].cost);
             EXPECT_DOUBLE_EQ(stored("TARGET1"), m.entry().perSlot[0].target);
@@ -274,9 +274,9 @@ TEST_F(LineDialogTest, TheBatchDialogWritesTheBatchItWasOpenedOn) {
     BatchDialogModel b(m);
     ASSERT_TRUE(b.valid());
     EXPECT_EQ(b.item(), "0002");
-    EXPECT_EQ(production::trim(b.formula()), "T500");
+    EXPECT_EQ(trim(b.formula()), "T500");
     EXPECT_DOUBLE_EQ(b.capacity(), 500);
-    EXPECT_EQ(production::trim(b.material(1)), "SAND");
+    EXPECT_EQ(trim(b.material(1)), "SAND");
     EXPECT_DOUBLE_EQ(b.targets()[0], 200);
     b.actuals()[0] = 199.5;
     b.targets()[1] = 301;

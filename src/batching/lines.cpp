@@ -24,8 +24,8 @@ void material(const std::string& code, std::string& name, double& cost) {
     xbase::Table* rawmat = table("RAWMAT");
     name.clear();
     cost = 0;
-    if (!rawmat || production::trim(code).empty()) return;
-    if (rawmat->seek(production::padded(code, 10))) {
+    if (!rawmat || trim(code).empty()) return;
+    if (rawmat->seek(fixedWidth(code, 10))) {
         name = text(rawmat, "NAME");
         cost = number(rawmat, "COST");
     }
@@ -81,8 +81,8 @@ long long hundredths(double n) { return std::llround(n * 100); }
 // batches were planned from; costs, targets and actual weights may change.
 bool plannedFieldsKept(const xbase::Table* detail, const LineEntry& e) {
     if (lineBatches(currentLineKey()).empty()) return true;
-    const bool kept = production::trim(e.formula) == production::trimmedText(detail, "FORMULA") &&
-                      production::trim(e.unit) == production::trimmedText(detail, "UNIT") &&
+    const bool kept = trim(e.formula) == production::trimmedText(detail, "FORMULA") &&
+                      trim(e.unit) == production::trimmedText(detail, "UNIT") &&
                       hundredths(e.qty) == hundredths(number(detail, "QTY")) &&
                       hundredths(e.quantity) == hundredths(number(detail, "QUANTITY"));
     if (!kept)
@@ -112,8 +112,7 @@ LineEntry loadLine(bool isNew) {
     if (!detail) return e;
     workAreas().select("DETAIL");
     if (isNew) {
-        detail->goBottom();
-        detail->skip(1);
+        detail->goPastEnd();
     }
     e.formula = text(detail, "FORMULA");
     e.qty = number(detail, "QTY");
@@ -147,20 +146,20 @@ void CHGFOR(LineEntry& e) {
 
 void CHGUNIT(LineEntry& e) {
     xbase::Table* unit = table("UNIT");
-    const bool found = unit && unit->seek(production::padded(e.unit, 10));
+    const bool found = unit && unit->seek(fixedWidth(e.unit, 10));
     e.quantity = found ? e.qty * number(unit, "QTY") : 0;
     computeTargets(e, table("FORMULA"));
 }
 
 bool FORSAVE(bool isNew, const LineEntry& e) {
-    if (production::trim(e.formula).empty() || e.qty == 0 || production::trim(e.unit).empty() ||
+    if (trim(e.formula).empty() || e.qty == 0 || trim(e.unit).empty() ||
         e.quantity == 0) {
         incomplete();
         return false;
     }
     xbase::Table* detail = table("DETAIL");
     const std::string order = currentOrderKey();
-    if (!detail || (isNew && production::trim(order).empty()) || (!isNew && detail->eof())) {
+    if (!detail || (isNew && trim(order).empty()) || (!isNew && detail->eof())) {
         incomplete();
         return false;
     }
@@ -194,5 +193,7 @@ bool DETDEL() {
     workAreas().select("WDATA");
     return changed;
 }
+
+MarkOutcome markLineAsAsked(bool mark) { return markAsAsked(table("DETAIL"), mark, DETDEL); }
 
 }  // namespace mp

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/catalogue.h"
+#include "data/table_access.h"
 
 namespace mp {
 
@@ -66,5 +67,8 @@ bool FORSAVE(bool isNew, const LineEntry& e);
 // line, title "  ส่วนบันทึกข้อมูลการทำงาน"; on Yes marks or restores it with
 // all its batches. WDATA is selected afterwards. True when something changed.
 bool DETDEL();
+// DETDEL for a mark or a restore asked by name: refused, asking nothing,
+// when the current line already stands so.
+MarkOutcome markLineAsAsked(bool mark);
 
 }  // namespace mp

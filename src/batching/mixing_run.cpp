@@ -19,18 +19,13 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
 
 constexpr int kCleanUpRounds = 8;
 constexpr double kMinTickMs = 10, kMaxTickMs = 10000, kDefaultTickMs = 100;
-
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -204,7 +199,7 @@ void MixingRun::loadSlots() {
     auto value = [&](const char* name, int n) { return found ? numberOfField(formula, slotField(name, n)) : 0.0; };
     for (int n = 1; n <= kRunSlots; ++n) {
         SlotState& s = m_state->slot(n);
-        s.CMAGG = trimmed(textOf(detail, slotField("AGG", n)));
+        s.CMAGG = trim(textOf(detail, slotField("AGG", n)));
         s.CMBIG = value("BIG", n);
         s.CMFAST = value("FAST", n);
         s.CMSLOW = value("SLOW", n);
@@ -212,8 +207,8 @@ void MixingRun::loadSlots() {
         s.CMFEED = value("FEED", n);
     }
     RunFormula& f = m_state->formula;
-    f.code = found ? trimmed(textOf(formula, "CODE")) : trimmed(m_formulaCode);
-    f.name = found ? trimmed(textOf(formula, "NAME")) : "";
+    f.code = found ? trim(textOf(formula, "CODE")) : trim(m_formulaCode);
+    f.name = found ? trim(textOf(formula, "NAME")) : "";
     f.mixTime = found ? numberOfField(formula, "TIME") : 0;
     f.dischargeTime = found ? numberOfField(formula, "DISCHARGE") : 0;
 }

@@ -292,7 +292,10 @@ TEST_P(SettleTest, SettlingStepsWaitTheStillTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StillTimes, SettleTest,
-                         ::testing::Values(SettleCase{0, 1, 1}, SettleCase{2, 15, 21}));
+                         ::testing::Values(SettleCase{0, 1, 1}, SettleCase{2, 15, 21}),
+                         [](const auto& info) {
+                             return "StillFor" + std::to_string(static_cast<int>(info.param.stillSeconds)) + "Seconds";
+                         });
 
 // ---- discharge, dispatch and mixers ------------------------------------------
 
@@ -402,7 +405,10 @@ TEST_P(MixAloneTest, DischargesOverlapOnlyWhenMixersMayDischargeAlone) {
     EXPECT_EQ(contains(observer.mixerTexts[2], T("Lock การปล่อย")), !GetParam().overlap);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alone, MixAloneTest, ::testing::Values(AloneCase{"1", true}, AloneCase{"0", false}));
+INSTANTIATE_TEST_SUITE_P(Alone, MixAloneTest, ::testing::Values(AloneCase{"1", true}, AloneCase{"0", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.overlap ? "MixersOverlap" : "OneMixerAtATime");
+                         });
 
 TEST_F(MixerTraceTest, BagModeLetsOneMixerAtATimeFromBagCheckToEnd) {
     settings().CBAG = "1";

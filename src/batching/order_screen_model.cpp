@@ -39,7 +39,7 @@ OrderScreenModel::~OrderScreenModel() = default;
 
 void OrderScreenModel::registerNames() {
     m_names.bind("PTRUSLEVEL", m_level);
-    m_names.bind("PSTEP", m_step);
+    m_names.bindEnum("PSTEP", m_step, OrderStep::Editing);
     m_names.bind("PPOS", m_ppos);
     m_names.bind("CNUMBER", m_entry.number);
     m_names.bind("CDATE", m_entry.date);
@@ -55,7 +55,7 @@ void OrderScreenModel::registerNames() {
 }
 
 bool OrderScreenModel::open() {
-    m_step = 0;
+    m_step = OrderStep::Browsing;
     if (!openProductionTables()) return false;
     display();
     return true;
@@ -82,7 +82,7 @@ void OrderScreenModel::loadEntry() {
 }
 
 void OrderScreenModel::companyLeft() {
-    m_entry.company = production::upper(m_entry.company);
+    m_entry.company = upper(m_entry.company);
     m_companyName = mp::companyName(m_entry.company);
 }
 
@@ -103,7 +103,7 @@ void OrderScreenModel::applyButtons() {
 
 void OrderScreenModel::applyRights() {
     for (const RightsRow& r : kRights)
-        if (!meets(static_cast<int>(m_level), r.need)) set(r.button, false);
+        if (!meets(m_level, r.need)) set(r.button, false);
 }
 
 // Entry states: only save, cancel and zero.
@@ -118,8 +118,8 @@ bool OrderScreenModel::enabled(OrderField f) const {
     switch (f) {
         case OrderField::Number:
         case OrderField::Date:
-        case OrderField::Time: return m_step == 2;
-        default: return m_step != 0;
+        case OrderField::Time: return m_step == OrderStep::Editing;
+        default: return m_step != OrderStep::Browsing;
     }
 }
 
@@ -139,10 +139,9 @@ void OrderScreenModel::beginNew() {
     xbase::Table* w = wdata();
     workAreas().select("WDATA");
     m_ppos = w ? w->recNo() : 0;
-    m_step = 1;
+    m_step = OrderStep::New;
     if (w) {
-        w->goBottom();
-        w->skip(1);
+        w->goPastEnd();
     }
     display();
     m_entry.number = CONSEC("R", 0);
@@ -159,18 +158,18 @@ bool OrderScreenModel::beginEdit() {
         return false;
     }
     m_ppos = w->recNo();
-    m_step = 2;
+    m_step = OrderStep::Editing;
     display();
     entryButtons();
     return true;
 }
 
 bool OrderScreenModel::save() {
-    if (m_step == 0) return false;
+    if (m_step == OrderStep::Browsing) return false;
     companyLeft();
-    if (saveOrderHeader(m_step == 1, m_entry) != SaveOrderResult::Saved) return false;
+    if (saveOrderHeader(m_step == OrderStep::New, m_entry) != SaveOrderResult::Saved) return false;
     m_ppos = wdata()->recNo();
-    m_step = 0;
+    m_step = OrderStep::Browsing;
     display();
     return true;
 }
@@ -182,11 +181,10 @@ void OrderScreenModel::cancel() {
         if (m_ppos > 0) {
             w->goTo(static_cast<uint32_t>(m_ppos));
         } else {
-            w->goBottom();
-            w->skip(1);
+            w->goPastEnd();
         }
     }
-    m_step = 0;
+    m_step = OrderStep::Browsing;
     display();
 }
 

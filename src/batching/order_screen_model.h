@@ -33,6 +33,9 @@ enum class OrderField { Number, Date, Time, Company, Remark1, Remark2, Remark3 }
 // then any other status.
 RowColours rowColours(const std::string& stat, bool deleted);
 
+// PSTEP: browsing the orders, entering a new one, changing the shown one.
+enum class OrderStep { Browsing = 0, New = 1, Editing = 2 };
+
 class OrderScreenModel {
 public:
     // `rightsLevel`: PTRUSLEVEL, the user's level of Area::Production.
@@ -70,9 +73,10 @@ public:
     // PDELETE and the display.
     bool deleteOrRestore();
     // The dialog may close only while browsing.
-    bool canClose() const { return m_step == 0; }
+    bool canClose() const { return m_step == OrderStep::Browsing; }
 
     int step() const { return static_cast<int>(m_step); }
+    OrderStep orderStep() const { return m_step; }
     OrderHeader& entry() { return m_entry; }
     const OrderHeader& entry() const { return m_entry; }
     // Leaving the company field: CCOMNAME from the code now in it.
@@ -80,13 +84,13 @@ public:
     const std::string& companyName() const { return m_companyName; }
     const std::string& statusText() const { return m_statusText; }
     const std::string& positionText() const { return m_positionText; }
-    int lineCount() const { return static_cast<int>(m_lineCount); }
+    int lineCount() const { return m_lineCount; }
     bool orderMarked() const { return m_marked; }
 
     bool enabled(OrderButton b) const { return m_buttons[static_cast<int>(b) - 1]; }
     bool enabled(OrderField f) const;
     // The lines list opens the line dialog only while browsing.
-    bool linesOpenDialog() const { return m_step == 0; }
+    bool linesOpenDialog() const { return m_step == OrderStep::Browsing; }
 
 private:
     void loadEntry();
@@ -96,12 +100,12 @@ private:
     void set(OrderButton b, bool on) { m_buttons[static_cast<int>(b) - 1] = on; }
     void registerNames();
 
-    double m_level;
-    double m_step = 0;
-    double m_ppos = 0;
+    int m_level;
+    OrderStep m_step = OrderStep::Browsing;
+    long m_ppos = 0;
     OrderHeader m_entry;
     std::string m_companyName, m_statusText, m_positionText;
-    double m_lineCount = 0;
+    int m_lineCount = 0;
     bool m_marked = false;
     bool m_displayReported = false;
     bool m_buttons[kOrderButtons] = {};

@@ -33,7 +33,7 @@ bool allDigits(const std::string& s) {
 }
 
 bool sameNumber(const std::string& stored, const std::string& wanted) {
-    if (production::trim(stored) == production::trim(wanted)) return true;
+    if (trim(stored) == trim(wanted)) return true;
     return allDigits(wanted) && wanted.size() <= kNumberWidth && stored == ZERO(numberOf(wanted), kNumberWidth);
 }
 
@@ -145,7 +145,7 @@ OrderLookup findOrder(const std::string& numberOrKey) {
     xbase::Table* w = table("WDATA");
     if (!w) return OrderLookup::NotFound;
     const bool byKey = numberOrKey.size() > kNumberWidth;
-    const std::string key = production::padded(numberOrKey, kIndentWidth);
+    const std::string key = fixedWidth(numberOrKey, kIndentWidth);
     const uint32_t before = w->recNo();
     const bool wasEnd = w->eof();
     std::vector<uint32_t> hits;
@@ -154,12 +154,7 @@ OrderLookup findOrder(const std::string& numberOrKey) {
         if (hit) hits.push_back(w->recNo());
     }
     if (hits.empty()) {
-        if (wasEnd) {
-            w->goBottom();
-            w->skip(1);
-        } else {
-            w->goTo(before);
-        }
+        w->goPlace({before, wasEnd});
         return OrderLookup::NotFound;
     }
     w->goTo(hits.front());
@@ -168,12 +163,12 @@ OrderLookup findOrder(const std::string& numberOrKey) {
 
 std::vector<uint32_t> orderLines() {
     const std::string order = currentOrderKey();
-    if (production::trim(order).empty()) return {};
+    if (trim(order).empty()) return {};
     return groupRecords(table("DETAIL"), order, [](xbase::Table* t) { return text(t, "INDENT"); });
 }
 
 std::vector<uint32_t> lineBatches(const std::string& lineKey) {
-    if (production::trim(lineKey).empty()) return {};
+    if (trim(lineKey).empty()) return {};
     return groupRecords(table("BATCHING"), lineKey,
                         [](xbase::Table* t) { return text(t, "INDENT") + text(t, "INDENT2"); });
 }
@@ -192,19 +187,14 @@ bool findLine(const std::string& placeOrKey) {
         const std::string order = currentOrderKey();
         std::string key = placeOrKey.size() > kIndentWidth ? placeOrKey.substr(kIndentWidth) : placeOrKey;
         if (placeOrKey.size() > kIndentWidth && placeOrKey.substr(0, kIndentWidth) != order) key.clear();
-        key = production::padded(key, kIndentWidth);
+        key = fixedWidth(key, kIndentWidth);
         for (uint32_t rec : lines) {
             detail->goTo(rec);
-            if (!production::trim(key).empty() && text(detail, "INDENT2") == key) wanted = rec;
+            if (!trim(key).empty() && text(detail, "INDENT2") == key) wanted = rec;
         }
     }
     if (wanted) return detail->goTo(wanted), true;
-    if (wasEnd) {
-        detail->goBottom();
-        detail->skip(1);
-    } else {
-        detail->goTo(before);
-    }
+    detail->goPlace({before, wasEnd});
     return false;
 }
 
@@ -295,19 +285,14 @@ std::string companyName(const std::string& code) {
     if (!c) return "";
     const uint32_t before = c->recNo();
     const bool wasEnd = c->eof();
-    const std::string name = c->seek(production::padded(code, kNumberWidth)) ? text(c, "NAME") : "";
-    if (wasEnd) {
-        c->goBottom();
-        c->skip(1);
-    } else {
-        c->goTo(before);
-    }
+    const std::string name = c->seek(fixedWidth(code, kNumberWidth)) ? text(c, "NAME") : "";
+    c->goPlace({before, wasEnd});
     return name;
 }
 
 SaveOrderResult saveOrderHeader(bool isNew, const OrderHeader& h) {
-    const std::string blankTime = production::trim(h.time);
-    if (production::trim(h.number).empty() || production::trim(h.company).empty() || h.date.isEmpty() ||
+    const std::string blankTime = trim(h.time);
+    if (trim(h.number).empty() || trim(h.company).empty() || h.date.isEmpty() ||
         blankTime.find_first_not_of(": ") == std::string::npos) {
         operatorUi().message(T("บันทึกข้อมูลไม่ครบถ้วน"), T("  ส่วนบันทึกข้อมูลการทำงาน"));
         return SaveOrderResult::Incomplete;
@@ -361,5 +346,7 @@ bool PDELETE() {
     if (!operatorUi().yesNo(question, T("  กรุณายืนยันการทำงาน"))) return false;
     return markOrder(!marked);
 }
+
+MarkOutcome markOrderAsAsked(bool mark) { return markAsAsked(table("WDATA"), mark, PDELETE); }
 
 }  // namespace mp

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_access.h"
 #include "platform/runtime/date.h"
 
 namespace mp {
@@ -126,6 +127,9 @@ bool markOrder(bool deleted);
 // PDELETE: asks (title "  กรุณายืนยันการทำงาน") and on Yes marks or restores
 // the current order. True when something changed.
 bool PDELETE();
+// PDELETE for a mark or a restore asked by name: refused, asking nothing,
+// when the current order already stands so.
+MarkOutcome markOrderAsAsked(bool mark);
 
 // Marks or restores the current DETAIL line and all its batches.
 bool markLineWithBatches(bool deleted);

@@ -306,6 +306,40 @@ TEST_F(OrdersTest, MarkAndRestoreAnOrderWithLinesMarkedOneByOne) {
     EXPECT_FALSE(table("WDATA")->deleted());
 }
 
+// A mark or a restore asked by name never toggles the other way: asking to
+// mark a marked order (or line) must leave it marked, without a question.
+TEST_F(OrdersTest, MarkOrRestoreAskedByNameIsRefusedWhenAlreadySo) {
+    addFormula("F1", 500, 200);
+    addOrder();
+    plannedLine();
+    struct Case {
+        const char* what;
+        bool line;
+        bool mark;
+        MarkOutcome outcome;
+        bool markedAfter;
+    };
+    const Case cases[] = {
+        {"restore a line that is not marked", true, false, MarkOutcome::NotMarked, false},
+        {"mark the line", true, true, MarkOutcome::Changed, true},
+        {"mark the marked line", true, true, MarkOutcome::AlreadyMarked, true},
+        {"restore the line", true, false, MarkOutcome::Changed, false},
+        {"restore an order that is not marked", false, false, MarkOutcome::NotMarked, false},
+        {"mark the order", false, true, MarkOutcome::Changed, true},
+        {"mark the marked order", false, true, MarkOutcome::AlreadyMarked, true},
+        {"restore the order", false, false, MarkOutcome::Changed, false},
+    };
+    for (const Case& c : cases) {
+        moveOrder(3);
+        if (c.line) ASSERT_TRUE(findLine("1")) << c.what;
+        m_operator.calls.clear();
+        m_operator.answers = {true};
+        EXPECT_EQ(c.line ? markLineAsAsked(c.mark) : markOrderAsAsked(c.mark), c.outcome) << c.what;
+        EXPECT_EQ(table(c.line ? "DETAIL" : "WDATA")->deleted(), c.markedAfter) << c.what;
+        if (c.outcome != MarkOutcome::Changed) EXPECT_TRUE(m_operator.calls.empty()) << c.what;
+    }
+}
+
 TEST_F(OrdersTest, FindsOrdersByNumberOrKey) {
     const std::string a = addOrder("0000000007");
     addOrder("0000000008");
@@ -316,7 +350,7 @@ TEST_F(OrdersTest, FindsOrdersByNumberOrKey) {
     };
     const Case cases[] = {{"7", OrderLookup::Found},          {"0000000007", OrderLookup::Found},
                           {"8", OrderLookup::Ambiguous},      {"9", OrderLookup::NotFound},
-                          {production::trim(a), OrderLookup::Found}, {a, OrderLookup::Found}};
+                          {trim(a), OrderLookup::Found}, {a, OrderLookup::Found}};
     for (const Case& c : cases) {
         EXPECT_EQ(findOrder(c.arg), c.expected) << c.arg;
         if (c.expected == OrderLookup::Found) {
@@ -341,7 +375,7 @@ TEST_F(OrdersTest, LineTargetsFromFormulaAmountAndUnit) {
     for (const Case& c : cases) {
         const std::string code = "X" + std::to_string(++n);
         addFormula(code, c.capacity, c.qty1);
-        ASSERT_TRUE(table("FORMULA")->seek(production::padded(code, 10)));
+        ASSERT_TRUE(table("FORMULA")->seek(fixedWidth(code, 10)));
         LineEntry e;
         CHGFOR(e);
         e.qty = c.amount;

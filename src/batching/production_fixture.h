@@ -56,7 +56,7 @@ protected:
         m_clock.advance(1);
         workAreas().select("DETAIL");
         LineEntry e = loadLine(true);
-        production::table("FORMULA")->seek(production::padded(formula, 10));
+        production::table("FORMULA")->seek(fixedWidth(formula, 10));
         e.formula = formula;
         CHGFOR(e);
         e.qty = qty;

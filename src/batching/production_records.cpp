@@ -5,6 +5,7 @@
 
 #include "data/table_access.h"
 #include "platform/runtime/dayclock.h"
+#include "platform/runtime/text.h"
 
 namespace mp::production {
 namespace {
@@ -59,25 +60,6 @@ std::string clockTime() {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", secs / 3600 % 24, secs / 60 % 60, secs % 60);
     return buf;
-}
-
-std::string trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return "";
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
-std::string padded(std::string_view s, size_t width) {
-    std::string r(s.substr(0, width));
-    r.resize(width, ' ');
-    return r;
 }
 
 bool writeCurrent(xbase::Table* t, const FieldValues& values) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/text.h"
 #include "data/site_setup.h"
 #include "platform/xbase/table.h"
 
@@ -33,12 +34,6 @@ std::string slotField(std::string_view name, int slot);
 // The day clock's time as "HH:MM:SS".
 std::string clockTime();
 
-// Text without leading and trailing blanks.
-std::string trim(std::string_view s);
-// Upper-cased ASCII letters (Thai bytes are left alone).
-std::string upper(std::string_view s);
-// `s` cut or filled with blanks to `width`.
-std::string padded(std::string_view s, size_t width);
 
 // Write pattern 2 on the current record of `t`: lock (waiting until
 // granted), assign, commit, release the table's locks. False when the table

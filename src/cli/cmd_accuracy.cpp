@@ -41,7 +41,7 @@ bool readQuery(const Options& o, accuracy::Query& q) {
 
 std::string materialName(const std::string& code) {
     xbase::Table* rawmat = production::table("RAWMAT");
-    if (!rawmat || code.empty() || !rawmat->seek(production::padded(code, 10)) || rawmat->eof()) return "";
+    if (!rawmat || code.empty() || !rawmat->seek(fixedWidth(code, 10)) || rawmat->eof()) return "";
     return production::trimmedText(rawmat, "NAME");
 }
 

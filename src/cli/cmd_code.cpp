@@ -28,7 +28,6 @@ struct TableName {
 };
 constexpr TableName kTables[] = {{"company", 1}, {"rawmat", 2}, {"formula", 3},
                                  {"user", 4},    {"report", 5}, {"unit", 6}};
-const char* const kSlotParts[] = {"AGG", "QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
 
 int usage(const std::string& why) {
     err("mixplant-cli: code: " + why +
@@ -90,7 +89,7 @@ bool applySlot(CodeEditor& e, const std::string& slotText) {
     std::string rest = slotText.substr(colon + 1) + ",";
     for (size_t start = 0, comma; (comma = rest.find(',', start)) != std::string::npos; start = comma + 1)
         parts.push_back(rest.substr(start, comma - start));
-    if (parts.size() != 7) return false;
+    if (parts.size() != kFormulaSlotFieldCount) return false;
     const std::string n = std::to_string(static_cast<int>(slot));
     std::string material = parts[0];
     if (!material.empty()) {
@@ -100,8 +99,8 @@ bool applySlot(CodeEditor& e, const std::string& slotText) {
         if (r == PickResult::Marked || !e.set("AGG" + n, Value(material))) return false;
     }
     // A part left empty keeps what the slot holds.
-    for (int i = 1; i < 7; ++i)
-        if (!parts[i].empty() && !setField(e, 3, kSlotParts[i] + n, parts[i])) return false;
+    for (int i = 1; i < kFormulaSlotFieldCount; ++i)
+        if (!parts[i].empty() && !setField(e, 3, kFormulaSlotFields[i] + n, parts[i])) return false;
     return true;
 }
 
@@ -188,11 +187,7 @@ int codeEdit(Context& ctx, int table, const Options& o) {
 int codeMark(Context& ctx, int table, const Options& o, bool mark) {
     if (o.words.size() != 1) return usage("give one CODE");
     if (!openCodes(ctx, table, rights::CodeAction::Delete) || !seekCode(table, o.words[0])) return 1;
-    if (currentTable()->deleted() == mark) {
-        fail("code", mark ? "the record is already marked deleted" : "the record is not marked deleted");
-        return 1;
-    }
-    return CDELETE() ? 0 : 1;
+    return markStatus("code", "record", markCodeAsAsked(mark));
 }
 
 int runCode(Context& ctx) {

@@ -48,15 +48,15 @@ constexpr CodeOption kUnit{"unit", 6, "UNIT"};
 // field, and a marked code refused. An unknown code stays as typed and its
 // table stands past its end.
 bool takeCode(const CodeOption& c, const Options& o, std::string& code) {
-    const std::string typed = production::upper(o.value(c.option));
-    if (!fitsField("line", c.option, "DETAIL", c.field, production::trim(typed))) return false;
+    const std::string typed = upper(o.value(c.option));
+    if (!fitsField("line", c.option, "DETAIL", c.field, trim(typed))) return false;
     code = typed;
     return pickCode(c.table, code) != PickResult::Marked;
 }
 
 // The formula the line's targets come from stands in FORMULA: the line's own.
 void standOnLineFormula(const LineEntry& e) {
-    production::table("FORMULA")->seek(production::padded(e.formula, 10));
+    production::table("FORMULA")->seek(fixedWidth(e.formula, 10));
 }
 
 int lineAdd(Context& ctx, const Options& o) {
@@ -174,11 +174,7 @@ int lineShow(Context& ctx, const Options& o) {
 
 int lineMark(Context& ctx, const Options& o, bool mark) {
     if (!openProduction(ctx, rights::kDeleteLine) || !locateOrder(o.words[0]) || !locateLine(o.words[1])) return 1;
-    if (production::table("DETAIL")->deleted() == mark) {
-        fail("line", mark ? "the line is already marked deleted" : "the line is not marked deleted");
-        return 1;
-    }
-    return DETDEL() ? 0 : 1;
+    return markStatus("line", "line", markLineAsAsked(mark));
 }
 
 int runLine(Context& ctx) {

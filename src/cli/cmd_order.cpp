@@ -61,7 +61,7 @@ bool applyHeader(const Options& o, OrderHeader& h) {
     if (o.has("company")) {
         std::string code = h.company;
         if (pickCode(1, code) == PickResult::Marked) return false;
-        h.company = production::trim(code);
+        h.company = trim(code);
     }
     return true;
 }
@@ -109,11 +109,7 @@ int orderEdit(Context& ctx, const Options& o) {
 
 int orderMark(Context& ctx, const Options& o, bool mark) {
     if (!openProduction(ctx, rights::kDeleteOrder) || !locateOrder(o.words[0])) return 1;
-    if (production::table("WDATA")->deleted() == mark) {
-        fail("order", mark ? "the order is already marked deleted" : "the order is not marked deleted");
-        return 1;
-    }
-    return PDELETE() ? 0 : 1;
+    return markStatus("order", "order", markOrderAsAsked(mark));
 }
 
 void printLines() {
@@ -143,9 +139,9 @@ int orderShow(Context& ctx, const Options& o) {
     model.display();
     const OrderHeader& h = model.entry();
     out("NUMBER\t" + h.number + "\nKEY\t" + currentOrderKey() + "\nDATE\t" + h.date.toText() + "\nTIME\t" + h.time +
-        "\nCOMPANY\t" + production::trim(h.company) + "\t" + production::trim(model.companyName()) + "\nREMARK1\t" +
-        production::trim(h.remark1) + "\nREMARK2\t" + production::trim(h.remark2) + "\nREMARK3\t" +
-        production::trim(h.remark3) + "\nSTATUS\t" + model.statusText() + "\nPOSITION\t" + model.positionText() +
+        "\nCOMPANY\t" + trim(h.company) + "\t" + trim(model.companyName()) + "\nREMARK1\t" +
+        trim(h.remark1) + "\nREMARK2\t" + trim(h.remark2) + "\nREMARK3\t" +
+        trim(h.remark3) + "\nSTATUS\t" + model.statusText() + "\nPOSITION\t" + model.positionText() +
         "\n");
     printLines();
     // A reported error of the display's upkeep: all was shown, but not all kept.
@@ -164,7 +160,7 @@ int orderList(Context& ctx, const Options& o) {
         if ((!from.isEmpty() && d < from) || (!to.isEmpty() && d > to)) continue;
         out(std::string(w->deleted() ? "*" : "") + "\t" + production::text(w, "NUMBER") + "\t" + d.toText() + "\t" +
             production::text(w, "TIME") + "\t" + production::trimmedText(w, "COMPANY") + "\t" +
-            production::trim(companyName(production::text(w, "COMPANY"))) + "\t" + production::text(w, "INDENT") +
+            trim(companyName(production::text(w, "COMPANY"))) + "\t" + production::text(w, "INDENT") +
             "\n");
     }
     return 0;

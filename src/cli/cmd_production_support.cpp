@@ -83,6 +83,16 @@ bool validTime(const std::string& t) {
            std::atoi(t.substr(6, 2).c_str()) < 60;
 }
 
+int markStatus(const std::string& command, const std::string& what, MarkOutcome outcome) {
+    switch (outcome) {
+        case MarkOutcome::Changed: return 0;
+        case MarkOutcome::AlreadyMarked: fail(command, "the " + what + " is already marked deleted"); return 1;
+        case MarkOutcome::NotMarked: fail(command, "the " + what + " is not marked deleted"); return 1;
+        case MarkOutcome::Unchanged: return 1;
+    }
+    return 1;
+}
+
 bool openProduction(Context& ctx, Requirement need) {
     if (!cliLogin(ctx, need)) return false;
     return openProductionTables();

@@ -1,6 +1,6 @@
 // mixplant-cli tables check: walks every permanent table of the site and its
 // index and prints every problem (exit 1 when there is any). Needs the file
-// maintenance right (area 9, level 1).
+// maintenance right (rights::kReindex).
 // mixplant-cli tables dump ALIAS: the records in index order as tab-separated
 // UTF-8 lines, a header line first, the deleted mark ("*") in the first
 // column. Needs the viewing right of the table's function area.
@@ -12,65 +12,16 @@
 #include "cli/login.h"
 #include "data/catalogue.h"
 #include "data/keys.h"
+#include "data/site_setup.h"
 #include "data/table_access.h"
 #include "platform/runtime/files.h"
 #include "platform/xbase/maintenance.h"
+#include "platform/runtime/text.h"
 
 namespace mp::cli {
 namespace {
 
 const char* const kUsage = "usage: mixplant-cli --user CODE --password PW tables check | tables dump ALIAS\n";
-
-
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The catalogue's fields the file lacks or holds with another type.
-void checkFields(const TableDef& def, const xbase::Table& t, std::vector<std::string>& problems) {
-    for (const xbase::FieldDef& f : def.fields) {
-        const int i = t.fieldIndex(f.name);
-        if (i < 0)
-            problems.push_back("field " + f.name + " missing");
-        else if (t.fields()[static_cast<size_t>(i)].type != f.type)
-            problems.push_back("field " + f.name + " is not of type " + std::string(1, f.type));
-    }
-}
-
-void checkIndex(const TableDef& def, xbase::Table& t, std::vector<std::string>& problems) {
-    const std::string index = folderSetting(def.folder) + def.indexName + ".NTX";
-    if (!fileExists(index)) {
-        problems.push_back("index " + findFile(index) + " missing");
-        return;
-    }
-    xbase::KeyFunction key = keyFunction(def.keyExpression, def.alias);
-    if (!key || !t.openIndex(folderSetting(def.folder) + def.indexName, key)) {
-        problems.push_back("index " + findFile(index) + " cannot be opened");
-        return;
-    }
-    const std::string stored = t.index(1)->keyExpression();
-    if (!sameText(stored, def.keyExpression))
-        problems.push_back("index key is \"" + stored + "\", not \"" + def.keyExpression + "\"");
-}
-
-// Problems of one table; `records` gets its record count.
-std::vector<std::string> checkOne(const TableDef& def, long& records) {
-    std::vector<std::string> problems;
-    const std::string path = tableBase(def) + ".DBF";
-    if (!fileExists(path)) return {"table " + findFile(path) + " missing"};
-    auto t = xbase::Table::open(tableBase(def), {false, true});
-    if (!t) return {"table " + findFile(path) + " cannot be opened"};
-    records = t->recordCount();
-    checkFields(def, *t, problems);
-    if (def.indexed()) checkIndex(def, *t, problems);
-    for (const std::string& p : xbase::checkTable(*t)) problems.push_back(p);
-    if (def.alias == "CONSEC" && records < 1) problems.push_back("record 1 (the running number) missing");
-    return problems;
-}
 
 int runCheck(Context& ctx) {
     if (!cliLogin(ctx, rights::kReindex)) return 1;
@@ -78,7 +29,7 @@ int runCheck(Context& ctx) {
     int bad = 0;
     for (const TableDef& def : permanentTables()) {
         long records = 0;
-        const std::vector<std::string> problems = checkOne(def, records);
+        const std::vector<std::string> problems = checkSiteTable(def, records);
         if (problems.empty()) out(def.alias + "\tok\t" + std::to_string(records) + " records\n");
         for (const std::string& p : problems) out(def.alias + "\tPROBLEM\t" + p + "\n");
         bad += problems.empty() ? 0 : 1;

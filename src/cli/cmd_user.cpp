@@ -10,6 +10,7 @@
 #include "app/users/users.h"
 #include "cli/login.h"
 #include "data/table_access.h"
+#include "platform/runtime/text.h"
 
 namespace mp::cli {
 namespace {
@@ -22,12 +23,6 @@ const char* const kUsage =
 int usage(const std::string& why) {
     err("mixplant-cli: user: " + why + "\n" + kUsage);
     return 2;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 // The value of `--name` in args[2..], or "" with `found` false.
@@ -52,7 +47,7 @@ int runPassword(Context& ctx, const std::string& code) {
     if (oldPw.empty() || newPw.empty()) return usage("a password entry may not be left blank");
     if (oldPw.size() > 6 || newPw.size() > 6) return usage("a password has at most 6 characters");
     if (!cliLogin(ctx, rights::kNone)) return 1;
-    if (upperAscii(code) != settings().CUSER && !AUTHCHK(rights::kUserPasswordAndRights)) return 1;
+    if (upper(code) != settings().CUSER && !AUTHCHK(rights::kUserPasswordAndRights)) return 1;
     if (!onUser(code)) return 1;
     return changePassword(oldPw, newPw, newPw) == PasswordChange::Changed ? 0 : 1;
 }
@@ -66,7 +61,7 @@ int runRights(Context& ctx, const std::string& code) {
         if (!TRUSCHK(digits.substr(i, 1))) return usage("position " + std::to_string(i + 1) + " is not a level 0 to 6");
     if (!cliLogin(ctx, rights::kUserPasswordAndRights)) return 1;
     if (!onUser(code) || !setRights(digits)) return 1;
-    out(upperAscii(code) + "\t" + currentUserRights().substr(0, kAreaCount) + "\n");
+    out(upper(code) + "\t" + currentUserRights().substr(0, kAreaCount) + "\n");
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "data/table_access.h"
 #include "platform/runtime/date.h"
 #include "settings/rights.h"
 
@@ -63,6 +64,9 @@ bool applySlotValues(const std::vector<std::string>& given, std::array<double, 8
 
 // Prints `text` in UTF-8 to standard error with the command's name first.
 void fail(const std::string& command, const std::string& text);
+// The exit status of a mark or restore asked by name; a refusal is told as
+// "the <what> is already marked deleted" or "... is not marked deleted".
+int markStatus(const std::string& command, const std::string& what, MarkOutcome outcome);
 // A number as the tables show it: two decimals.
 std::string kg(double n);
 

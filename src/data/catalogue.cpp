@@ -4,6 +4,7 @@
 
 #include "settings/settings.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
@@ -110,14 +111,6 @@ std::vector<TableDef> buildCatalogue() {
 }
 
 }  // namespace
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 const std::string& folderSetting(Folder folder) {
     const Settings& s = settings();

@@ -12,17 +12,11 @@
 #include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
 #include "platform/runtime/publics.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    const auto last = s.find_last_not_of(' ');
-    return std::string(s.substr(first, last - first + 1));
-}
 
 // Zeros in front, then the rightmost `width` characters.
 std::string zeroFill(const std::string& text, int width) {
@@ -31,70 +25,12 @@ std::string zeroFill(const std::string& text, int width) {
     return padded.substr(padded.size() - static_cast<size_t>(width));
 }
 
-bool isDigitSlot(char c) { return c == '9' || c == '#'; }
-
-// The integer and fraction digits of |n| rounded half away from zero. False
-// when |n| scaled to its decimals is beyond the largest number.
-bool splitDigits(double n, int decimals, std::string& whole, std::string& fraction) {
-    const double scale = std::pow(10.0, decimals);
-    if (!std::isfinite(n) || !std::isfinite(std::fabs(n) * scale)) return false;
-    // Through 15 significant digits first, so that 12.35 (held as
-    // 12.3499999...) rounds up as the operator reads it.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", std::fabs(n) * scale);
-    const double rounded = std::round(std::strtod(buf, nullptr)) / scale;
-    std::string text(static_cast<size_t>(decimals) + 320, '\0');  // 309 digits at most before the point
-    text.resize(static_cast<size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, rounded)));
-    const auto point = text.find('.');
-    whole = text.substr(0, point);
-    fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    return fraction.size() == static_cast<size_t>(decimals);
-}
-
 bool cdeccorIsYes() {
     const auto v = Publics::instance().get("CDECCOR");
     return v && v->isText() && !v->text().empty() && v->text()[0] == 'Y';
 }
 
 }  // namespace
-
-std::string numberInPicture(double n, std::string_view picture) {
-    const auto point = picture.find('.');
-    const std::string_view left = picture.substr(0, point);
-    const std::string_view right = point == std::string_view::npos ? "" : picture.substr(point + 1);
-    const int decimals = static_cast<int>(std::count_if(right.begin(), right.end(), isDigitSlot));
-    std::string whole, fraction;
-    if (!splitDigits(n, decimals, whole, fraction)) return std::string(picture.size(), '*');
-    if (whole == "0" && decimals > 0 && std::count_if(left.begin(), left.end(), isDigitSlot) == 0) whole.clear();
-    bool sign = n < 0 && (whole.find_first_not_of('0') != std::string::npos ||
-                          fraction.find_first_not_of('0') != std::string::npos);
-
-    std::string out(left);
-    int next = static_cast<int>(whole.size()) - 1;  // next digit to place, from the right
-    for (int i = static_cast<int>(out.size()) - 1; i >= 0; --i) {
-        if (isDigitSlot(out[i])) {
-            if (next >= 0) {
-                out[i] = whole[next--];
-            } else if (sign) {
-                out[i] = '-';
-                sign = false;
-            } else {
-                out[i] = ' ';
-            }
-        } else if (out[i] == ',') {
-            out[i] = next >= 0 ? ',' : ' ';
-        }
-    }
-    if (next >= 0 || sign) return std::string(picture.size(), '*');  // too wide for the picture
-    if (point != std::string_view::npos) {
-        std::string tail(right);
-        size_t f = 0;
-        for (char& c : tail)
-            if (isDigitSlot(c)) c = fraction[f++];
-        out += "." + tail;
-    }
-    return out;
-}
 
 std::string ZERO(double n, int width) {
     if (!std::isfinite(n)) return std::string(static_cast<size_t>(std::max(width, 0)), '*');
@@ -105,7 +41,7 @@ std::string ZERO(double n, int width) {
 }
 
 std::string ZERO2(double n, int width) {
-    return zeroFill(trimmed(numberInPicture(n, settings().CFORMAT)), width);
+    return zeroFill(trim(numberInPicture(n, settings().CFORMAT)), width);
 }
 
 double XROUND(double n, int decimals) {
@@ -164,7 +100,7 @@ Date LASTDAY(Date d) {
 }
 
 int BIN2DEC(std::string_view bits) {
-    const std::string last8 = zeroFill(trimmed(bits), 8);
+    const std::string last8 = zeroFill(trim(bits), 8);
     int value = 0;
     for (int k = 0; k < 8; ++k)
         if (last8[7 - k] == '1') value += 1 << k;
@@ -228,7 +164,7 @@ Value SPLIT(std::string_view text, int n, std::string_view separator, std::strin
     }
     if (kind.empty() || (kind[0] != 'N' && kind[0] != 'n')) return Value(field);
     std::string digits;
-    for (char c : trimmed(field))
+    for (char c : trim(field))
         if ((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-') digits += c;
     return Value(numberOf(digits));
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/number_picture.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/value.h"
 
@@ -68,10 +69,5 @@ void TDELAY(double seconds);
 // the field's text is returned with its blanks. A field that does not exist
 // is empty (0 for kind "N"). An empty separator counts as ",".
 Value SPLIT(std::string_view text, int n, std::string_view separator = ",", std::string_view kind = "N");
-
-// A number in a display picture such as "999999.9" or "9,999,999": right-
-// aligned in the picture's width, rounded half away from zero to the
-// picture's decimals; a number too wide for the picture gives asterisks.
-std::string numberInPicture(double n, std::string_view picture);
 
 }  // namespace mp

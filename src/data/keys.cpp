@@ -14,6 +14,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/field_resolver.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
@@ -69,18 +70,6 @@ uint16_t defaultDraw() {
     return static_cast<uint16_t>(engine() & 0xFFFF);
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 constexpr int kMaxKeyTries = 1000;
 
 // Seeks candidates in `table` until one (after `prefix`) is not there; the
@@ -108,12 +97,7 @@ std::string uniqueCandidate(const char* alias, const std::string& prefix) {
         e.canDefault = true;
         raiseError(e);
     }
-    if (wasEnd) {
-        t->goBottom();
-        t->skip(1);
-    } else {
-        t->goTo(noted);
-    }
+    t->goPlace({noted, wasEnd});
     return candidate;
 }
 
@@ -170,23 +154,18 @@ bool searchTable(int action, const std::string& text, const std::string& express
     if (action == 1) return t->goTop(), true;
     if (action == 2) return t->goBottom(), true;
     if (action != 3) return true;
-    const std::string wanted = upperAscii(trimmed(text));
+    const std::string wanted = upper(trim(text));
     expr::Compiled compiled = expr::compile(expression);
     const bool wasEnd = t->eof();
     const uint32_t noted = t->recNo();
     if (!wanted.empty() && compiled.valid()) {
         while (t->skip(1) && !t->eof()) {
             Value v = compiled.evaluate();
-            std::string hay = upperAscii(v.isText() ? v.text() : v.toDisplay());
+            std::string hay = upper(v.isText() ? v.text() : v.toDisplay());
             if (hay.find(wanted) != std::string::npos) return true;
         }
     }
-    if (wasEnd) {
-        t->goBottom();
-        t->skip(1);
-    } else {
-        t->goTo(noted);
-    }
+    t->goPlace({noted, wasEnd});
     operatorUi().message(T("ไม่พบข้อความที่ระบุ"), T("  ส่วนค้นหาข้อมูล"));
     return false;
 }

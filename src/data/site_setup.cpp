@@ -4,11 +4,60 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/keys.h"
 #include "data/table_access.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
+#include "platform/xbase/maintenance.h"
 #include "platform/xbase/table.h"
 
 namespace mp {
+
+namespace {
+
+// The catalogue's fields the file lacks or holds with another type.
+void checkFields(const TableDef& def, const xbase::Table& t, std::vector<std::string>& problems) {
+    for (const xbase::FieldDef& f : def.fields) {
+        const int i = t.fieldIndex(f.name);
+        if (i < 0)
+            problems.push_back("field " + f.name + " missing");
+        else if (t.fields()[static_cast<size_t>(i)].type != f.type)
+            problems.push_back("field " + f.name + " is not of type " + std::string(1, f.type));
+    }
+}
+
+void checkIndex(const TableDef& def, xbase::Table& t, std::vector<std::string>& problems) {
+    const std::string index = folderSetting(def.folder) + def.indexName + ".NTX";
+    if (!fileExists(index)) {
+        problems.push_back("index " + findFile(index) + " missing");
+        return;
+    }
+    xbase::KeyFunction key = keyFunction(def.keyExpression, def.alias);
+    if (!key || !t.openIndex(folderSetting(def.folder) + def.indexName, key)) {
+        problems.push_back("index " + findFile(index) + " cannot be opened");
+        return;
+    }
+    const std::string stored = t.index(1)->keyExpression();
+    if (!sameName(stored, def.keyExpression))
+        problems.push_back("index key is \"" + stored + "\", not \"" + def.keyExpression + "\"");
+}
+
+}  // namespace
+
+std::vector<std::string> checkSiteTable(const TableDef& def, long& records) {
+    std::vector<std::string> problems;
+    const std::string path = tableBase(def) + ".DBF";
+    if (!fileExists(path)) return {"table " + findFile(path) + " missing"};
+    auto t = xbase::Table::open(tableBase(def), {false, true});
+    if (!t) return {"table " + findFile(path) + " cannot be opened"};
+    records = t->recordCount();
+    checkFields(def, *t, problems);
+    if (def.indexed()) checkIndex(def, *t, problems);
+    for (const std::string& p : xbase::checkTable(*t)) problems.push_back(p);
+    if (def.alias == "CONSEC" && records < 1) problems.push_back("record 1 (the running number) missing");
+    return problems;
+}
+
 
 bool createSiteFolders(std::string& why) {
     std::vector<std::string> folders;

@@ -23,6 +23,12 @@ bool createTable(const TableDef& table);
 // Every permanent table, then record 1 of CONSEC holding 1.
 bool createPermanentTables();
 
+// The problems of one permanent table of the site against the catalogue, as
+// texts: the table or its index missing or not opening, a field missing or of
+// another type, the index built on another key, the engine's own checks of
+// the file, CONSEC without its record 1. `records` gets the record count.
+std::vector<std::string> checkSiteTable(const TableDef& def, long& records);
+
 using FieldValues = std::vector<std::pair<std::string, Value>>;
 // Appends one record to the open table `alias` (write pattern 1: append,
 // assign, commit, release). False when a field is refused.

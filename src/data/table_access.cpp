@@ -227,14 +227,26 @@ bool ADD_REC(double limit) {
     return withRetries(limit, [t] { return t->append() && !isBusy(); }, [] { return isBusy(); });
 }
 
+MarkOutcome markAsAsked(const xbase::Table* t, bool mark, const std::function<bool()>& toggle) {
+    if (t && !t->eof() && t->deleted() == mark) return mark ? MarkOutcome::AlreadyMarked : MarkOutcome::NotMarked;
+    return toggle() ? MarkOutcome::Changed : MarkOutcome::Unchanged;
+}
+
+KeptPlace::KeptPlace(xbase::Table* t)
+    : m_table(t), m_place(t ? t->place() : xbase::Table::Place{}), m_selected(workAreas().selected()) {}
+
+KeptPlace::~KeptPlace() {
+    if (m_table) m_table->goPlace(m_place);
+    workAreas().select(m_selected);
+}
+
 bool E_SEEK(const std::string& key) {
     MP_CALL_LEVEL("E_SEEK");
     xbase::Table* t = currentTable();
     if (!t) return true;
     const std::string after = nextGroup(key);
     if (after.empty()) {
-        t->goBottom();
-        t->skip(1);
+        t->goPastEnd();
         return true;
     }
     t->seek(after, true);

@@ -13,6 +13,7 @@
 // the error handler sets it when another computer holds the table or the
 // append lock; NET_USE and ADD_REC retry while it is set.
 
+#include <functional>
 #include <string>
 
 #include "data/catalogue.h"
@@ -29,6 +30,33 @@ constexpr double kOpenLimit = 10;
 xbase::WorkAreas& workAreas();
 // The current table, or nullptr when the selected area is empty.
 xbase::Table* currentTable();
+
+// A mark or a restore asked for by name (mixplant-cli), where the screens'
+// delete buttons toggle: refused when the record already stands as asked.
+enum class MarkOutcome {
+    Changed,        // marked or restored as asked
+    AlreadyMarked,  // a mark asked of a marked record: nothing done
+    NotMarked,      // a restore asked of a record that is not marked: nothing done
+    Unchanged,      // the toggle changed nothing (declined, no record, refused)
+};
+// Runs `toggle` (the screen's delete button on the current record of `t`)
+// only when that record is not already as `mark` asks.
+MarkOutcome markAsAsked(const xbase::Table* t, bool mark, const std::function<bool()>& toggle);
+
+// Keeps the selected work area and the place of one table (its record, or
+// past the end) across a look-up, and restores both when it goes.
+class KeptPlace {
+public:
+    explicit KeptPlace(xbase::Table* t);
+    ~KeptPlace();
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
+private:
+    xbase::Table* m_table;
+    xbase::Table::Place m_place;
+    int m_selected;
+};
 
 // Puts the table layer in place, once per process: the work areas become the
 // field resolver of the expressions and the "close all tables" of start-up

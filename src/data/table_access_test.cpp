@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "data/keys.h"
 #include "data/test_site.h"
@@ -22,10 +24,10 @@ namespace {
 using testing::SiteTest;
 
 // Another computer: a child process that takes something (an exclusive open,
-// a lock) and keeps it until released, or for `holdSeconds` of real time.
+// a lock) and keeps it until released.
 class OtherProcess {
 public:
-    OtherProcess(const std::function<bool()>& take, double holdSeconds = 0) {
+    explicit OtherProcess(const std::function<bool()>& take) {
         int up[2], down[2];
         if (pipe(up) != 0 || pipe(down) != 0) return;
         m_pid = fork();
@@ -34,10 +36,7 @@ public:
             close(down[1]);
             char ok = take() ? 1 : 0;
             if (write(up[1], &ok, 1) != 1) _exit(3);
-            if (holdSeconds > 0)
-                usleep(static_cast<useconds_t>(holdSeconds * 1e6));
-            else
-                (void)!read(down[0], &ok, 1);  // until the parent lets go
+            (void)!read(down[0], &ok, 1);  // until the parent lets go
             _exit(0);
         }
         close(up[1]);
@@ -49,6 +48,13 @@ public:
     }
     ~OtherProcess() { release(); }
     bool took() const { return m_took; }
+    // Lets go `seconds` from now, from another thread, while this one waits.
+    std::thread releaseAfter(double seconds) {
+        return std::thread([this, seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            release();
+        });
+    }
     void release() {
         if (m_release >= 0) close(m_release);
         m_release = -1;
@@ -145,9 +151,11 @@ TEST_F(TableAccess, OpenReportsAMissingTableAndOneHeldElsewhere) {
 
 TEST_F(TableAccess, NetUseWithoutLimitWaitsUntilTheTableIsFree) {
     setDayClock(nullptr);  // the other process lets go in real time
-    OtherProcess other(holdsExclusive(pathOf("UNIT")), 0.3);
+    OtherProcess other(holdsExclusive(pathOf("UNIT")));
     ASSERT_TRUE(other.took());
+    std::thread letGo = other.releaseAfter(0.3);
     EXPECT_TRUE(NET_USE(pathOf("UNIT"), false, 0));
+    letGo.join();
     EXPECT_NE(nullptr, workAreas().table("UNIT"));
 }
 
@@ -191,16 +199,21 @@ TEST_F(TableAccess, LocksAndAppendsWithoutLimitWaitUntilGranted) {
     workAreas().select("COMPANY");
     currentTable()->goTop();
     {
-        OtherProcess other(holdsRecord(pathOf("COMPANY"), 1), 0.3);
+        // Held until refused here, whatever the machine's load.
+        OtherProcess other(holdsRecord(pathOf("COMPANY"), 1));
         ASSERT_TRUE(other.took());
         EXPECT_FALSE(currentTable()->lockRecord());
+        std::thread letGo = other.releaseAfter(0.3);
         EXPECT_TRUE(REC_LOCK(0));
+        letGo.join();
         unlockAll();
     }
     {
-        OtherProcess other(holdsFile(pathOf("COMPANY")), 0.3);
+        OtherProcess other(holdsFile(pathOf("COMPANY")));
         ASSERT_TRUE(other.took());
+        std::thread letGo = other.releaseAfter(0.3);
         EXPECT_TRUE(ADD_REC(0));
+        letGo.join();
         EXPECT_EQ(2u, currentTable()->recNo());
         EXPECT_TRUE(currentTable()->isLocked(2));
         unlockAll();

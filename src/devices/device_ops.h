@@ -52,11 +52,6 @@ private:
     PublicsScope m_names;
 };
 
-// A number shown with an edit picture such as "999999.9": as many places as
-// the picture has before and after its point, rounded, commas of the picture
-// kept between digits; stars when it does not fit. Leading blanks kept.
-std::string formatWithPicture(double value, const std::string& picture);
-
 // The rights check of guarded device actions (the zero button stands on the
 // production screen: rights::kZeroScales). The login layer installs its
 // AUTHCHK here. Until one is installed every guarded action is refused.

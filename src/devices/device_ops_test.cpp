@@ -3,6 +3,7 @@
 #include "devices/device_state.h"
 #include "devices/plant_fixture.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/number_picture.h"
 #include "platform/runtime/publics.h"
 
 namespace mp {
@@ -90,10 +91,10 @@ TEST(PictureTest, WeightsWithTheDisplayPicture) {
     };
     const Case cases[] = {
         {1234.5, "999999.9", "  1234.5"}, {0, "999999.9", "     0.0"},   {-1.25, "999999.9", "    -1.3"},
-        {1234567, "999999.9", "********"}, {12.34, "9999", "  12"},       {1234.5, "999,999.99", "  1,234.50"},
+        {1234567, "999999.9", "******.*"}, {12.34, "9999", "  12"},       {1234.5, "999,999.99", "  1,234.50"},
         {-12, "999,999", "    -12"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatWithPicture(c.v, c.picture), c.text) << c.v << " " << c.picture;
+    for (const Case& c : cases) EXPECT_EQ(numberInPicture(c.v, c.picture), c.text) << c.v << " " << c.picture;
 }
 
 class ZeroTest : public PlantFixture {};

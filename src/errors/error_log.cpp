@@ -12,6 +12,7 @@
 
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/publics.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
@@ -204,14 +205,6 @@ void closingSections(Lines& out, const LogFacts& f) {
 }
 
 }  // namespace
-
-std::string padLeft(const std::string& s, size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string padRight(const std::string& s, size_t width) {
-    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
 
 std::string withThousands(uint64_t n) {
     std::string digits = std::to_string(n);

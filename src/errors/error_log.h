@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/text.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/value.h"
@@ -99,8 +100,6 @@ std::vector<std::string> stackLines(const std::vector<CallLevel>& levels);
 bool writeErrorLog(const std::string& path, const std::string& logText);
 
 // Helpers of the log's number formats, exposed for the tests.
-std::string padLeft(const std::string& s, size_t width);   // right-aligned
-std::string padRight(const std::string& s, size_t width);  // left-aligned
 // "9,999,999": thousands separators, right-aligned in 9 (wider numbers keep every digit).
 std::string withThousands(uint64_t n);
 

@@ -11,18 +11,12 @@
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/numtext.h"
+#include "platform/runtime/text.h"
 
 namespace mp::expr {
 namespace {
 
 using Registry = std::unordered_map<std::string, FunctionEntry>;
-
-std::string upperAscii(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
 
 std::string lowerAscii(std::string_view s) {
     std::string u(s);
@@ -114,14 +108,6 @@ Value fnRight(const Arguments& a) {
     return s.substr(s.size() - n);
 }
 
-std::string trimmed(const std::string& s, bool left, bool right) {
-    size_t b = left ? s.find_first_not_of(' ') : 0;
-    if (b == std::string::npos) return std::string();
-    size_t e = right ? s.find_last_not_of(' ') : s.size() - 1;
-    if (e == std::string::npos) return std::string();
-    return s.substr(b, e - b + 1);
-}
-
 // The text form PADL, PADR and PADC give numbers, dates and logicals.
 std::string padText(const Value& v) {
     switch (v.type()) {
@@ -203,7 +189,7 @@ Value fnTransform(const Arguments& a) {
         case Value::Type::Text: break;
         default: argumentError();
     }
-    if (picture.rfind("@!", 0) == 0) return upperAscii(v.text());
+    if (picture.rfind("@!", 0) == 0) return upper(v.text());
     if (picture.empty() || picture[0] == '@') return v.text();
     // A template: "!" upper-cases the character at its place, other letters of
     // the template keep it, anything else stands as written.
@@ -212,7 +198,7 @@ Value fnTransform(const Arguments& a) {
     for (size_t i = 0; i < out.size(); ++i) {
         char p = picture[i];
         char c = i < s.size() ? s[i] : ' ';
-        if (p == '!') out[i] = upperAscii(std::string(1, c))[0];
+        if (p == '!') out[i] = upper(std::string(1, c))[0];
         else if (std::string_view("X9#ANLY").find(p) != std::string_view::npos) out[i] = c;
     }
     return out;
@@ -289,11 +275,11 @@ const Standard kStandard[] = {
     {"SUBSTR", 2, 3, fnSubstr, 1110},
     {"LEFT", 2, 2, fnLeft, 1124},
     {"RIGHT", 2, 2, fnRight, 3005},
-    {"ALLTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), true, true); }, 3006},
-    {"LTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), true, false); }, 1101},
-    {"RTRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), false, true); }, 1100},
-    {"TRIM", 1, 1, [](const Arguments& a) -> Value { return trimmed(textArg(a, 0), false, true); }, 1100},
-    {"UPPER", 1, 1, [](const Arguments& a) -> Value { return upperAscii(textArg(a, 0)); }, 1102},
+    {"ALLTRIM", 1, 1, [](const Arguments& a) -> Value { return trim(textArg(a, 0)); }, 3006},
+    {"LTRIM", 1, 1, [](const Arguments& a) -> Value { return trimLeft(textArg(a, 0)); }, 1101},
+    {"RTRIM", 1, 1, [](const Arguments& a) -> Value { return trimRight(textArg(a, 0)); }, 1100},
+    {"TRIM", 1, 1, [](const Arguments& a) -> Value { return trimRight(textArg(a, 0)); }, 1100},
+    {"UPPER", 1, 1, [](const Arguments& a) -> Value { return upper(textArg(a, 0)); }, 1102},
     {"LOWER", 1, 1, [](const Arguments& a) -> Value { return lowerAscii(textArg(a, 0)); }, 1103},
     {"PADL", 2, 3, [](const Arguments& a) { return pad(a, Side::Left); }, 3007},
     {"PADR", 2, 3, [](const Arguments& a) { return pad(a, Side::Right); }, 3008},
@@ -321,14 +307,14 @@ Registry& registry() {
 }  // namespace
 
 void registerFunction(std::string_view name, int minArgs, int maxArgs, Function function, int subCode) {
-    std::string key = upperAscii(name);
+    std::string key = upper(name);
     FunctionEntry& e = registry()[key];  // replaced in place: compiled calls keep their pointer
     e = FunctionEntry{key, minArgs, maxArgs, std::move(function), subCode ? subCode : kProgramFunctionSubCode};
 }
 
 const FunctionEntry* findFunction(std::string_view name) {
     Registry& r = registry();
-    auto it = r.find(upperAscii(name));
+    auto it = r.find(upper(name));
     return it == r.end() ? nullptr : &it->second;
 }
 
@@ -391,22 +377,6 @@ long long wholeNumber(double n) {
     return static_cast<long long>(std::clamp(std::trunc(n), -1e15, 1e15));
 }
 
-double roundHalfAway(double n, int decimals) {
-    if (!std::isfinite(n)) return n;
-    decimals = std::clamp(decimals, -15, 15);
-    double scale = std::pow(10.0, std::abs(decimals));
-    double s = decimals >= 0 ? n * scale : n / scale;
-    double m = std::fabs(s);
-    if (!std::isfinite(s) || m >= 4503599627370496.0) return n;  // no fraction left to round
-    double whole = std::floor(m);
-    // A half written in decimal is often a hair below .5 in binary (1.005 * 100).
-    // The hair is a few units of the last place; capped, so that a large
-    // number scaled to many places (2 to 15 places) is not pushed up by it.
-    double tolerance = std::min(m * 4 * DBL_EPSILON, 1e-9);
-    double r = std::copysign(whole + (m - whole + tolerance >= 0.5 ? 1.0 : 0.0), s);
-    return decimals >= 0 ? r / scale : r * scale;
-}
-
 std::string formatStr(double n, int length, int decimals) {
     if (length <= 0) return std::string();
     length = std::min(length, static_cast<int>(kMaxText));
@@ -423,62 +393,13 @@ std::string formatStrDefault(double n) {
     return formatStr(n, 13, 2);
 }
 
-namespace {
-
-bool isDigitPlace(char c) { return c == '9' || c == '#'; }
-
-// The picture with every digit place showing an asterisk: the number does not fit.
-std::string overflowPicture(std::string_view picture) {
-    std::string out(picture);
-    for (char& c : out)
-        if (isDigitPlace(c)) c = '*';
-    return out;
-}
-
-}  // namespace
-
 std::string transformNumber(double n, std::string_view picture) {
     if (!picture.empty() && picture[0] == '@') {  // function letters are not used by the forms
         size_t blank = picture.find(' ');
         picture = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
     }
     if (picture.empty()) return formatStrDefault(n);
-    size_t point = picture.find('.');
-    std::string_view intPicture = picture.substr(0, point);
-    std::string_view fracPicture = point == std::string_view::npos ? std::string_view() : picture.substr(point + 1);
-    int decimals = static_cast<int>(std::count_if(fracPicture.begin(), fracPicture.end(), isDigitPlace));
-    if (!std::isfinite(n)) return overflowPicture(picture);
-    double r = roundHalfAway(std::fabs(n), decimals);
-    bool negative = n < 0 && r != 0;
-    std::string digits = fixed(r, decimals);
-    std::string intDigits = digits.substr(0, digits.find('.'));
-    std::string fracDigits = decimals > 0 ? digits.substr(digits.find('.') + 1) : std::string();
-
-    if (intDigits == "0" && std::none_of(intPicture.begin(), intPicture.end(), isDigitPlace)) intDigits.clear();
-    std::string out(picture);
-    long j = static_cast<long>(intDigits.size()) - 1;  // next integer digit, from the right
-    long leftmost = -1;
-    for (long i = static_cast<long>(intPicture.size()) - 1; i >= 0; --i) {
-        char p = intPicture[static_cast<size_t>(i)];
-        if (isDigitPlace(p)) {
-            out[static_cast<size_t>(i)] = ' ';
-            if (j >= 0) {
-                out[static_cast<size_t>(i)] = intDigits[static_cast<size_t>(j--)];
-                leftmost = i;
-            }
-        } else if (p == ',') {
-            out[static_cast<size_t>(i)] = j >= 0 ? ',' : ' ';
-        }
-    }
-    if (j >= 0) return overflowPicture(picture);
-    if (negative) {
-        if (leftmost <= 0 || out[static_cast<size_t>(leftmost - 1)] != ' ') return overflowPicture(picture);
-        out[static_cast<size_t>(leftmost - 1)] = '-';
-    }
-    size_t f = 0;
-    for (size_t i = 0; i < fracPicture.size(); ++i)
-        if (isDigitPlace(fracPicture[i])) out[point + 1 + i] = fracDigits[f++];
-    return out;
+    return numberInPicture(n, picture);
 }
 
 }  // namespace mp::expr

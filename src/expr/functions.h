@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/number_picture.h"
 #include "platform/runtime/value.h"
 
 namespace mp::expr {
@@ -75,19 +76,14 @@ bool logicalArg(const Arguments& args, size_t i);
 // values beyond +-1e15 are clamped.
 long long wholeNumber(double n);
 
-// Number formatting shared with the helpers of the data layer.
-// Rounds half away from zero to `decimals` places (negative: tens, hundreds...),
-// immune to the binary representation of halves such as 1.005.
-double roundHalfAway(double n, int decimals);
+// Number formatting: ROUND is roundHalfAway() of the runtime.
 // STR(n, length, decimals): right-aligned, rounded half away from zero;
 // `length` asterisks when the number does not fit.
 std::string formatStr(double n, int length, int decimals);
 // STR(n) without a length: 10 places, and 2 decimals when n is not whole.
 std::string formatStrDefault(double n);
-// TRANSFORM of a number with a picture of 9 (digit place), "," (thousands
-// separator, a blank where no digit stands to its left) and "." (decimal
-// point); other characters stand as they are. Asterisks in the digit places
-// when the number does not fit.
+// TRANSFORM of a number: numberInPicture() after the picture's function
+// letters ("@... "); STR's default form for an empty picture.
 std::string transformNumber(double n, std::string_view picture);
 
 }  // namespace mp::expr

@@ -1,14 +1,10 @@
 // Inputs that once hurt, or could hurt, the evaluator: each must come back
 // with a value or with error records to the handler, never a crash, a hang or
-// a read out of bounds. Inputs the fuzzer (bench/run-fuzz-expr) finds are kept
-// as files in src/expr/fuzz_cases/, first byte the handler's answer as in the
-// fuzz target, the rest the expression.
+// a read out of bounds. An input the fuzzer (bench/run-fuzz-expr) finds joins
+// the table of hostile expressions below.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "expr/evaluator.h"
@@ -63,15 +59,6 @@ TEST(FuzzRegression, HostileExpressionsEndInAValueOrAnError) {
         "IIF(nosuch, nosuch, nosuch)",
     };
     for (const std::string& source : cases) runUnderEveryAnswer(source);
-}
-
-TEST(FuzzRegression, InputsTheFuzzerFound) {
-    const std::filesystem::path folder = std::filesystem::path(MIXPLANT_SOURCE_DIR) / "src/expr/fuzz_cases";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() > 1) runUnderEveryAnswer(bytes.substr(1));
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "expr/functions.h"
+#include "platform/runtime/text.h"
 
 namespace mp::expr {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 enum Precedence {
     kNone, kAssign, kOr, kAnd, kNot, kComparison, kTerm, kFactor, kUnary, kPostfix, kPrimary
 };
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 // Digits with an optional point, read without regard to the C locale.
 double numberLiteral(std::string_view digits) {

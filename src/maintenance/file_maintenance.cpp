@@ -16,6 +16,7 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/operator.h"
 #include "platform/xbase/maintenance.h"
+#include "platform/runtime/text.h"
 
 namespace mp::maintenance {
 namespace {
@@ -33,12 +34,6 @@ const std::string kPurgeTitle = T("  ส่วนการลบข้อมู�
 const std::string kNotFound = T("ไม่พบแฟ้ม ");
 const std::string kCannotOpen = T("ไม่สามารถเปิดแฟ้ม ");
 const std::string kCannotOpenEnd = T(" ได้");
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // `path` without its ".dbf" (any case), as NET_USE takes it.
 std::string withoutExtension(const std::string& path) {

@@ -15,22 +15,12 @@
 #include "platform/runtime/ini.h"
 #include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp::maintenance {
 namespace {
 
 constexpr size_t kPathWidth = 60, kScalesWidth = 12, kBoardWidth = 9;
-
-std::string padded(std::string s, size_t width) {
-    if (s.size() < width) s.resize(width, ' ');
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void deadLock() { operatorUi().alert("Variable dead lock !", "Access file error"); }
 
@@ -114,12 +104,12 @@ bool loadVariables(VariableValues& v) {
     v.runningNumber = t->eof() ? 0 : t->value("CSNO").number();
     closeCounter();
     const Settings& s = settings();
-    v.CDRV1 = padded(s.CDRV1, kPathWidth);
-    v.CDRV2 = padded(s.CDRV2, kPathWidth);
-    v.CDRV3 = padded(s.CDRV3, kPathWidth);
-    v.CDRV4 = padded(s.CDRV4, kPathWidth);
-    v.CCPORT = padded(s.CCPORT, kScalesWidth);
-    v.CMPORT = padded(s.CMPORT, kBoardWidth);
+    v.CDRV1 = padRight(s.CDRV1, kPathWidth);
+    v.CDRV2 = padRight(s.CDRV2, kPathWidth);
+    v.CDRV3 = padRight(s.CDRV3, kPathWidth);
+    v.CDRV4 = padRight(s.CDRV4, kPathWidth);
+    v.CCPORT = padRight(s.CCPORT, kScalesWidth);
+    v.CMPORT = padRight(s.CMPORT, kBoardWidth);
     v.CPAGEL = s.CPAGEL;
     v.CPLENGHT = s.CPLENGHT;
     v.CMIXTYPE = s.CMIXTYPE;
@@ -143,8 +133,8 @@ bool saveVariables(const VariableValues& v) {
     s.CDRV2 = trim(v.CDRV2);
     s.CDRV3 = trim(v.CDRV3);
     s.CDRV4 = trim(v.CDRV4);
-    s.CCPORT = padded(v.CCPORT, kScalesWidth);
-    s.CMPORT = padded(v.CMPORT, kBoardWidth);
+    s.CCPORT = padRight(v.CCPORT, kScalesWidth);
+    s.CMPORT = padRight(v.CMPORT, kBoardWidth);
     s.CPAGEL = v.CPAGEL;
     s.CPLENGHT = v.CPLENGHT;
     s.CMIXTYPE = v.CMIXTYPE;
@@ -262,17 +252,17 @@ bool setVariable(VariableValues& v, const std::string& name, const std::string& 
             why = name + " must end with a backslash (\\) and hold at most 60 characters";
             return false;
         }
-        *paths[i] = padded(trim(value), kPathWidth);
+        *paths[i] = padRight(trim(value), kPathWidth);
         return true;
     }
     if (name == "CCPORT") {
         if (!scalesPort(value)) return (why = "CCPORT must read as 1:9600,N,8,1"), false;
-        v.CCPORT = padded(value, kScalesWidth);
+        v.CCPORT = padRight(value, kScalesWidth);
         return true;
     }
     if (name == "CMPORT") {
         if (!digitsUpTo(value, kBoardWidth)) return (why = "CMPORT must be up to nine digits"), false;
-        v.CMPORT = padded(value, kBoardWidth);
+        v.CMPORT = padRight(value, kBoardWidth);
         return true;
     }
     if (name == "CPAGEL" || name == "CPLENGHT") {

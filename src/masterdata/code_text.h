@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/text.h"
+
 namespace mp::xbase {
 class Table;
 }
 
 namespace mp {
 
-std::string codeUpper(std::string_view s);
-std::string codeTrim(std::string_view s);  // blanks off both ends
 // `code` upper-cased and blank-filled (or cut) to the width of the table's
 // CODE field: the key of an exact seek.
 std::string codeKey(const xbase::Table* t, const std::string& code);

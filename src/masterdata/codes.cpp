@@ -12,28 +12,15 @@
 #include "masterdata/code_text.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
-std::string codeUpper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string codeTrim(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return "";
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+const char* const kFormulaSlotFields[kFormulaSlotFieldCount] = {"AGG", "QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
 
 namespace {
 
 constexpr int kUserTable = 4;
-
-std::string upper(const std::string& s) { return codeUpper(s); }
-std::string trim(const std::string& s) { return codeTrim(s); }
 
 xbase::Table* codeTableOpen(int table) {
     const TableDef* def = codeTable(table);
@@ -51,16 +38,6 @@ bool numberFits(const xbase::FieldDef& f, double n) {
     return static_cast<int>(std::string(buf).size()) <= f.width;
 }
 
-void keepPosition(xbase::Table* t, uint32_t recNo, bool wasEnd) {
-    if (wasEnd) {
-        t->goBottom();
-        t->skip(1);
-    } else {
-        t->goTo(recNo);
-    }
-}
-
-const char* const kSlotNames[] = {"AGG", "QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
 
 bool holdsFullUserRights(const xbase::Table* t) {
     const Requirement full = rights::kUserPasswordAndRights;
@@ -126,7 +103,7 @@ bool CODCHK(const std::string& oldCode, const std::string& newCode) {
     const uint32_t here = t->recNo();
     const bool wasEnd = t->eof();
     const bool taken = t->seek(wanted);
-    keepPosition(t, here, wasEnd);
+    t->goPlace({here, wasEnd});
     if (!taken) return true;
     operatorUi().alert(T("รหัสนี้มีในตารางข้อมูลแล้ว !"), T("คำเตือน"));
     return false;
@@ -139,7 +116,7 @@ std::vector<std::string> editedFields(int table) {
         case 3: {
             std::vector<std::string> f = {"CODE", "NAME", "CAPACITY", "TIME", "DISCHARGE", "REMARKS"};
             for (int n = 1; n <= kSlots; ++n)
-                for (const char* name : kSlotNames) f.push_back(name + std::to_string(n));
+                for (const char* name : kFormulaSlotFields) f.push_back(name + std::to_string(n));
             return f;
         }
         case 4:
@@ -221,12 +198,7 @@ bool CodeEditor::standOnRecord() {
 void CodeEditor::cancel() {
     xbase::Table* t = openTable();
     if (!t) return;
-    if (m_recNo) {
-        t->goTo(m_recNo);
-    } else {
-        t->goBottom();
-        t->skip(1);
-    }
+    t->goPlace({m_recNo, m_recNo == 0});
 }
 
 bool CodeEditor::save() { return write(false); }
@@ -302,6 +274,8 @@ bool CDELETE() {
     t->unlockAll();
     return ok;
 }
+
+MarkOutcome markCodeAsAsked(bool mark) { return markAsAsked(currentTable(), mark, CDELETE); }
 
 std::vector<CodeRow> codeRows(int table) {
     std::vector<CodeRow> rows;

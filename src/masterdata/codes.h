@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_access.h"
 #include "platform/runtime/value.h"
 
 namespace mp::xbase {
@@ -42,6 +43,11 @@ PickResult pickCode(int table, std::string& code);
 // record (marked ones included) has it; otherwise "รหัสนี้มีในตารางข้อมูลแล้ว !"
 // (title "คำเตือน") and false. The table's position is kept.
 bool CODCHK(const std::string& oldCode, const std::string& newCode);
+
+// The fields of one formula slot, each followed by the slot's number (AGG1,
+// QTY1, ... FEED8): the material, then its weighing values.
+constexpr int kFormulaSlotFieldCount = 7;
+extern const char* const kFormulaSlotFields[kFormulaSlotFieldCount];
 
 // The fields a record editor edits, in dialog order: CODE and NAME, then
 // ADDR1.. for companies, COST, REMARKS for raw materials, QTY for units, and
@@ -121,6 +127,9 @@ private:
 // of the user codes. Either would leave nobody able to restore the users.
 // Restoring is never refused.
 bool CDELETE();
+// CDELETE for a mark or a restore asked by name: refused, asking nothing,
+// when the current record already stands so.
+MarkOutcome markCodeAsAsked(bool mark);
 
 // Why marking the current USERLIST record would lock everybody out of the
 // user codes: the message text, or "" when it may be marked.

@@ -33,6 +33,22 @@ protected:
     }
 };
 
+TEST_F(CodesTest, MarkOrRestoreAskedByNameIsRefusedWhenAlreadySo) {
+    add(2, "RM1");
+    const MarkOutcome expected[] = {MarkOutcome::NotMarked, MarkOutcome::Changed, MarkOutcome::AlreadyMarked,
+                                    MarkOutcome::Changed};
+    const bool asks[] = {false, true, true, false};
+    const bool markedAfter[] = {false, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+        workAreas().select(codeTable(2)->alias);
+        m_operator.calls.clear();
+        m_operator.answers = {true};
+        EXPECT_EQ(markCodeAsAsked(asks[i]), expected[i]) << "step " << i;
+        EXPECT_EQ(tableOf(2)->deleted(), markedAfter[i]) << "step " << i;
+        if (expected[i] != MarkOutcome::Changed) EXPECT_TRUE(m_operator.calls.empty()) << "step " << i;
+    }
+}
+
 TEST_F(CodesTest, CodeAndNameRulesOfEveryEditor) {
     for (int t = 1; t <= 6; ++t) {
         SCOPED_TRACE("table " + std::to_string(t));

@@ -8,28 +8,11 @@
 #include "masterdata/code_text.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
 
-std::string padded(const std::string& text) {
-    std::string s = text.substr(0, kSearchTextWidth);
-    s.resize(kSearchTextWidth, ' ');
-    return s;
-}
-
-void placePastEnd(xbase::Table* t) {
-    t->goBottom();
-    t->skip(1);
-}
-
-// Back to a position noted before a move: a record, or past the end.
-void placeAt(xbase::Table* t, uint32_t recNo, bool wasEnd) {
-    if (wasEnd)
-        placePastEnd(t);
-    else
-        t->goTo(recNo);
-}
 
 bool beginsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -48,7 +31,7 @@ CodeListHeaders codeListHeaders(int table) {
 }
 
 std::string recordCountText(unsigned long count) {
-    return "Record = " + codeTrim(expr::transformNumber(static_cast<double>(count), "999,999,999,999"));
+    return "Record = " + trim(expr::transformNumber(static_cast<double>(count), "999,999,999,999"));
 }
 
 CodePicker::CodePicker(PickerMode mode, int table, bool editingAllowed)
@@ -87,27 +70,27 @@ PickerStart CodePicker::start(std::string& value) {
         }
         if (m_mode == PickerMode::Pick)
             operatorUi().alert(T("ข้อมูลถูกทำเครื่องหมายลบ !"), T("  ส่วนตารางรหัส"));
-        m_codeText = padded(codeUpper(m_mode == PickerMode::Pick ? codeTrim(value) : value));
+        m_codeText = fixedWidth(upper(m_mode == PickerMode::Pick ? trim(value) : value), kSearchTextWidth);
         return PickerStart::Dialog;
     }
-    const std::string prefix = codeUpper(codeTrim(value));
+    const std::string prefix = upper(trim(value));
     if (!prefix.empty() && t->seek(prefix)) {
-        m_codeText = padded(prefix);
+        m_codeText = fixedWidth(prefix, kSearchTextWidth);
     } else {
         t->goTop();
-        m_codeText = padded("");
+        m_codeText = fixedWidth("", kSearchTextWidth);
     }
     return PickerStart::Dialog;
 }
 
-void CodePicker::setCodeText(const std::string& text) { m_codeText = padded(text); }
-void CodePicker::setFreeText(const std::string& text) { m_freeText = padded(text); }
+void CodePicker::setCodeText(const std::string& text) { m_codeText = fixedWidth(text, kSearchTextWidth); }
+void CodePicker::setFreeText(const std::string& text) { m_freeText = fixedWidth(text, kSearchTextWidth); }
 
 bool CodePicker::filter() {
-    m_codeText = codeUpper(m_codeText);
+    m_codeText = upper(m_codeText);
     xbase::Table* t = selectTable();
     if (!t) return false;
-    const std::string key = codeTrim(m_codeText);
+    const std::string key = trim(m_codeText);
     if (key.empty()) {
         t->goTop();
         return true;
@@ -115,27 +98,27 @@ bool CodePicker::filter() {
     const uint32_t here = t->recNo();
     const bool wasEnd = t->eof();
     if (t->seek(key)) return true;
-    placeAt(t, here, wasEnd);
+    t->goPlace({here, wasEnd});
     operatorUi().alert(T("ไม่พบรหัสที่ระบุ"), T("ตารางรหัส"));
     return false;
 }
 
 bool CodePicker::search() {
-    const std::string wanted = codeUpper(codeTrim(m_freeText));
+    const std::string wanted = upper(trim(m_freeText));
     xbase::Table* t = selectTable();
     if (wanted.empty() || !t) return false;
-    const std::string block = codeUpper(codeTrim(m_codeText));
+    const std::string block = upper(trim(m_codeText));
     const uint32_t here = t->recNo();
     const bool wasEnd = t->eof();
     auto inBlock = [&] { return beginsWith(t->value("CODE").text(), block); };
     auto holds = [&] {
-        return codeUpper(t->value("CODE").text() + t->value("NAME").text()).find(wanted) != std::string::npos;
+        return upper(t->value("CODE").text() + t->value("NAME").text()).find(wanted) != std::string::npos;
     };
     t->skip(1);
     while (!t->eof() && inBlock() && !holds()) t->skip(1);
     if (!t->eof() && inBlock()) return true;
     operatorUi().alert(T("ไม่พบข้อมูลที่ระบุ !"), T("  ส่วนทำการค้นหา"));
-    placeAt(t, here, wasEnd);
+    t->goPlace({here, wasEnd});
     return false;
 }
 
@@ -191,7 +174,7 @@ bool CodePicker::finish(std::string& value, const std::string& callerAlias) {
         value = t->value("CODE").text();
         taken = true;
     } else if (t && !seekExact(t, value)) {
-        placePastEnd(t);
+        t->goPastEnd();
     }
     if (!callerAlias.empty()) workAreas().select(callerAlias);
     return taken;

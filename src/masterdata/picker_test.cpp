@@ -313,7 +313,7 @@ TEST_F(PickerTest, NestedPickersKeepTheirOwnState) {
 TEST_F(PickerTest, ATableThatCannotBeOpenedEndsThePickWithTheCallerIntact) {
     workAreas().close("COMPANY");
     for (const auto& f : std::filesystem::directory_iterator(settings().CDRV1))
-        if (codeUpper(f.path().filename().string()) == "COMPANY.DBF") std::filesystem::remove(f.path());
+        if (upper(f.path().filename().string()) == "COMPANY.DBF") std::filesystem::remove(f.path());
     CodePicker p(PickerMode::Pick, 1);
     std::string value = "C1";
     EXPECT_EQ(p.start(value), PickerStart::Failed);

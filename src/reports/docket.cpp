@@ -17,6 +17,7 @@
 #include "platform/runtime/operator.h"
 #include "platform/runtime/publics.h"
 #include "platform/xbase/maintenance.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
@@ -31,21 +32,6 @@ constexpr int kToneMilliseconds = 165;   // three ticks of 1/18.2 second
 std::string field(std::string_view line, size_t from, size_t count) {
     if (from >= line.size()) return {};
     return std::string(line.substr(from, count));
-}
-
-std::string trimRight(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : trimRight(s.substr(b));
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Halves away from zero.

@@ -1,4 +1,5 @@
 #include "reports/print_job.h"
+#include "platform/runtime/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,11 +23,6 @@ int textLeft(int column, int textWidth, TextAlign align) {
 }
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 

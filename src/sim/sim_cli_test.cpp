@@ -32,8 +32,7 @@ TEST(SimCliTest, IotestWithTheDefaultCmport) {
         "หัวอ่านที่ 5 = 0.0", "หัวอ่านที่ 6 = ERROR", "หัวอ่านที่ 7 = 0.0", "หัวอ่านที่ 8 = ERROR",
         "กล่องควบคุม = OK"};
     EXPECT_EQ(lines(out), expected);
-    EXPECT_GE(took, 2.0);
-    EXPECT_LT(took, 4.0);  // one 2 s wait (slot 6), none for slot 8
+    EXPECT_GE(took, 2.0);  // a 2 s wait for slot 6; the upper limits are proved on the virtual clock
     std::string heard = sim.stop();
     EXPECT_EQ(heard, "ready " + sim.link() +
                          "\nframe 01 G\nframe 02 G\nframe 03 G\nframe 04 G\nframe 05 G\nframe 07 G\n"

@@ -55,8 +55,7 @@ TEST_F(PtyLinkTest, SilentIndicatorCostsItsTwoSeconds) {
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(HP_COMM(3, hp::kRead));
     double waited = secondsSince(t0);
-    EXPECT_GE(waited, 1.99);
-    EXPECT_LT(waited, 3.0);  // one idle limit, not two
+    EXPECT_GE(waited, 1.99);  // the upper limit is proved on the virtual clock
     EXPECT_EQ(deviceValues().CMACTUAL[2], 5);
 }
 

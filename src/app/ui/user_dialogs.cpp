@@ -10,6 +10,7 @@
 #include "platform/qtkit/text.h"
 #include "platform/qtkit/widgets.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace usertext {
@@ -23,22 +24,14 @@ namespace {
 
 const std::string kBlankPassword(kPasswordWidth, ' ');
 
-std::string trimmed(std::string s) {
-    size_t end = s.find_last_not_of(' ');
-    s.erase(end == std::string::npos ? 0 : end + 1);
-    return s;
-}
-
 xbase::Table* users() { return workAreas().table("USERLIST"); }
 
 // "  CODE<sep>NAME" of the current user record.
 std::string userTitle(const char* separator) {
     xbase::Table* t = users();
     if (!t) return "  ";
-    return "  " + trimmed(t->value("CODE").text()) + separator + trimmed(t->value("NAME").text());
+    return "  " + trimRight(t->value("CODE").text()) + separator + trimRight(t->value("NAME").text());
 }
-
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // The save and cancel picture buttons of the user dialogs; save is the
 // default, pressed by Enter in the last entry.
@@ -60,12 +53,12 @@ void runPasswordDialog(QWidget* parent, const QFont& font) {
         dlg.addControls({label(row, 20, T(captions[i]), 80, 18),
                          hiddenEntry(row, 100, 80, 18, kBlankPassword, "@!")
                              .named(ids[i])
-                             .validatedBy([d, id = ids[i]] { return !blank(d->value(id)); })});
+                             .validatedBy([d, id = ids[i]] { return !isBlank(d->value(id)); })});
     }
     // Save: an entry never visited is still blank; the focus goes there instead.
     dlg.addControls(saveAndCancel(80, 40, 120, [d, ids] {
         for (const char* id : ids) {
-            if (blank(d->value(id))) {
+            if (isBlank(d->value(id))) {
                 d->entry(id)->setFocus();
                 return;
             }

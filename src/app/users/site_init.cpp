@@ -5,15 +5,10 @@
 #include "data/site_setup.h"
 #include "data/table_access.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
@@ -25,16 +20,16 @@ std::string joined(const std::vector<std::string>& names) {
 
 bool createUser(const std::string& code, const std::string& name, const std::string& password,
                 const std::string& rights) {
-    std::string pw = upperAscii(password);
+    std::string pw = upper(password);
     pw.resize(kPasswordWidth, ' ');
-    return appendRecord("USERLIST", {{"CODE", Value(upperAscii(code))},
+    return appendRecord("USERLIST", {{"CODE", Value(upper(code))},
                                      {"NAME", Value(name)},
                                      {"PASS_W", Value(encipherPassword(pw))},
                                      {"TRUSTEE", Value(rights)}});
 }
 
 std::string initSite(const SiteInitOptions& o) {
-    const std::string code = upperAscii(o.adminCode);
+    const std::string code = upper(o.adminCode);
     if (code.empty() || code.size() > kUserCodeWidth) return "the first user's code needs 1 to 6 characters";
     if (o.adminPassword.size() > kPasswordWidth) return "the first user's password has at most 6 characters";
     workAreas().closeAll();

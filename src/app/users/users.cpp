@@ -7,6 +7,7 @@
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/operator.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
@@ -17,26 +18,12 @@ constexpr int kBeepMs = 150;
 
 const char* const kPasswordTitle = "  ส่วนการกำหนดรหัสผ่าน";
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string trimRight(std::string s) {
-    size_t end = s.find_last_not_of(' ');
-    s.erase(end == std::string::npos ? 0 : end + 1);
-    return s;
-}
-
 // An entry as the six-character masked field holds it: upper case, blank-filled.
 std::string passwordEntry(const std::string& typed) {
-    std::string e = upperAscii(typed);
+    std::string e = upper(typed);
     e.resize(kPasswordWidth, ' ');
     return e;
 }
-
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 xbase::Table* userRecord() {
     xbase::Table* t = workAreas().table("USERLIST");
@@ -113,7 +100,7 @@ bool findUser(const std::string& code) {
     // The code takes part only as far as the index key reaches, so trailing
     // blanks (and anything beyond) do not matter; a shorter code is blank-
     // filled as the entry holds it, so "AD" never finds "ADMIN".
-    std::string key = upperAscii(code);
+    std::string key = upper(code);
     key.resize(kUserCodeWidth, ' ');
     return t->seek(key);
 }
@@ -151,14 +138,14 @@ PasswordChange changePassword(const std::string& oldEntry, const std::string& ne
                               const std::string& repeatEntry) {
     const std::string oldPw = passwordEntry(oldEntry), newPw = passwordEntry(newEntry),
                       repeat = passwordEntry(repeatEntry);
-    if (blank(oldPw) || blank(newPw) || blank(repeat)) return PasswordChange::BlankEntry;
+    if (isBlank(oldPw) || isBlank(newPw) || isBlank(repeat)) return PasswordChange::BlankEntry;
     xbase::Table* t = userRecord();
     if (!t) return PasswordChange::NoRecord;
     if (newPw != repeat)
         return told(PasswordChange::RepeatMismatch, kRefusedTone, "การทวนรหัสใหม่ไม่ถูกต้อง");
     std::string stored = t->value("PASS_W").text();
     stored.resize(kPasswordWidth, ' ');
-    if (!blank(stored) && decipherPassword(stored) != oldPw)
+    if (!isBlank(stored) && decipherPassword(stored) != oldPw)
         return told(PasswordChange::OldWrong, kRefusedTone, "ระบุรหัสเดิมไม่ถูกต้อง");
     if (!storeField(*t, "PASS_W", encipherPassword(newPw))) return PasswordChange::NoRecord;
     return told(PasswordChange::Changed, kChangedTone, "การเปลี่ยนรหัสใหม่เรียบร้อย");

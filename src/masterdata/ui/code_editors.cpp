@@ -207,7 +207,8 @@ bool runSmallEditor(QWidget* parent, const QFont& font, const Member& m, CodeEdi
 
 // ---- the formula editor ----------------------------------------------------
 
-const char* const kSlotParts[] = {"QTY", "BIG", "FAST", "SLOW", "ADJUST", "FEED"};
+// The weighing values of a slot: its fields after the material.
+const std::vector<std::string> kSlotParts(kFormulaSlotFields + 1, kFormulaSlotFields + kFormulaSlotFieldCount);
 
 void addFormulaHeader(EditorDialog& dlg) {
     const Labelled header[] = {{"CODE", "รหัสสูตรผสม"}, {"NAME", "ชื่อสูตรผสม"},   {"CAPACITY", "ขนาดเครื่องชั่ง"},
@@ -239,11 +240,11 @@ void addSlot(EditorDialog& dlg, const QFont& font, int n, QLabel* const* total) 
     const std::string aggId = "AGG" + s;
     dlg.addEntry(dlg.entrySpec(row, 40, 90, aggId).validatedBy([d, &font, aggId] {
         PictureEdit* e = d->entry(aggId);
-        if (!codeTrim(e->value()).empty()) POPCODE(d, font, 2, e, "FORMULA", false);
+        if (!trim(e->value()).empty()) POPCODE(d, font, 2, e, "FORMULA", false);
         return d->take(aggId);  // a code not in the table stays as typed
     }));
     int col = 130;
-    for (const char* part : kSlotParts) {
+    for (const std::string& part : kSlotParts) {
         const std::string field = part + s;
         ControlSpec amount = dlg.entrySpec(row, col, 60, field, std::string(part) == "FEED" ? "999.9" : "999999.99");
         if (std::string(part) == "QTY") {

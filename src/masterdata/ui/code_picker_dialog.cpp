@@ -66,7 +66,7 @@ RowColours pickerRowColours(const std::string& alias) {
 BrowseColumn fieldColumn(const std::string& title, const std::string& alias, const char* field, int width) {
     return {title, [alias, field] {
                 xbase::Table* t = workAreas().table(alias);
-                return t ? Value(codeTrim(t->value(field).text())) : Value();
+                return t ? Value(trim(t->value(field).text())) : Value();
             },
             width};
 }

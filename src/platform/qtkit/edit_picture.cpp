@@ -1,5 +1,7 @@
 #include "platform/qtkit/edit_picture.h"
 
+#include "platform/runtime/number_picture.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,30 +111,12 @@ std::u32string EditPicture::shape(const std::u32string& text) const {
 }
 
 std::string EditPicture::formatNumber(double value, const std::string& picture) {
-    std::string tpl = picture;
+    std::string_view tpl = picture;
     if (!tpl.empty() && tpl[0] == '@') {
-        size_t end = tpl.find(' ');
-        tpl = end == std::string::npos ? std::string() : tpl.substr(end + 1);
+        const size_t end = tpl.find(' ');
+        tpl = end == std::string_view::npos ? std::string_view() : tpl.substr(end + 1);
     }
-    int decimals = decimalsOf(tpl);
-    double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;  // half away from zero, as the plant expects
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    std::string digits = buf;  // "-1234.5"
-    if (digits[0] == '-' && digits.find_first_not_of("-0.") == std::string::npos) digits.erase(0, 1);
-    std::string out(tpl.size(), ' ');
-    long src = static_cast<long>(digits.size()) - 1;
-    for (long i = static_cast<long>(tpl.size()) - 1; i >= 0; --i) {
-        char t = tpl[i];
-        if (t == ',') {
-            out[i] = (src >= 0 && digits[src] != '-') ? ',' : ' ';
-            continue;
-        }
-        if (src >= 0) out[i] = digits[src--];
-    }
-    if (src >= 0) return std::string(tpl.size(), '*');
-    return out;
+    return numberInPicture(value, tpl);
 }
 
 }  // namespace mp

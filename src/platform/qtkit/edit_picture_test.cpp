@@ -59,7 +59,7 @@ TEST(EditPicture, NumberPicturesLayOutRightAligned) {
     const Case cases[] = {
         {12.25, "999999.9", "    12.3"},   // rounds half away from zero
         {-0.04, "999999.9", "     0.0"},   // no minus before a zero
-        {1234567, "999999.9", "********"}, // too wide
+        {1234567, "999999.9", "******.*"}, // too wide: the point stays
         {1234567, "9,999,999", "1,234,567"},
         {12, "9,999,999", "       12"},
         {7, "999", "  7"},

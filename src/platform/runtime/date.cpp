@@ -1,4 +1,5 @@
 #include "platform/runtime/date.h"
+#include "platform/runtime/text.h"
 
 #include <cstdio>
 
@@ -39,12 +40,6 @@ Ymd fromJulian(int64_t jd) {
     return r;
 }
 
-bool isBlank(std::string_view t) {
-    for (char c : t)
-        if (c != ' ' && c != '\t') return false;
-    return true;
-}
-
 // Reads 1 to `maxDigits` digits at `pos`, skipping blanks around them.
 bool readNumber(std::string_view t, size_t& pos, int maxDigits, int& value, int& count) {
     while (pos < t.size() && t[pos] == ' ') ++pos;
@@ -75,7 +70,7 @@ Date Date::fromDayNumber(int64_t days) {
 // Two-digit years fall in the hundred years from 1970: 70..99 are 1970..1999,
 // 00..69 are 2000..2069.
 Date Date::parse(std::string_view text) {
-    if (isBlank(text)) return Date();
+    if (isBlank(text, kBlanksAndTabs)) return Date();
     size_t pos = 0;
     int d, m, y, n;
     if (!readNumber(text, pos, 2, d, n) || pos >= text.size() || text[pos++] != '/') return Date();

@@ -6,19 +6,11 @@
 #include <cstdio>
 
 #include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
 namespace {
-
-bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlankChar(s[b])) ++b;
-    while (e > b && isBlankChar(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -59,16 +51,16 @@ IniFile::IniFile(std::string path) : m_path(std::move(path)) {
         if (!line.raw.empty() && line.raw.back() == '\r') line.raw.pop_back();
         start = nl == std::string::npos ? bytes.size() : nl + 1;
 
-        std::string t = trim(line.raw);
+        std::string t = trim(line.raw, kBlanksAndTabs);
         size_t close = t.find(']');
         if (!t.empty() && t[0] == '[' && close != std::string::npos) {
-            section = trim(std::string_view(t).substr(1, close - 1));
+            section = trim(std::string_view(t).substr(1, close - 1), kBlanksAndTabs);
             line.isHeader = true;
         } else if (!t.empty() && t[0] != ';') {
             size_t eq = t.find('=');
             if (eq != std::string::npos && eq > 0) {
-                line.key = trim(std::string_view(t).substr(0, eq));
-                line.value = trim(std::string_view(t).substr(eq + 1));
+                line.key = trim(std::string_view(t).substr(0, eq), kBlanksAndTabs);
+                line.value = trim(std::string_view(t).substr(eq + 1), kBlanksAndTabs);
             }
         }
         line.section = section;
@@ -118,29 +110,29 @@ bool IniFile::has(std::string_view section, std::string_view key) const {
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string k = trim(oneLine(key));
+    std::string k = trim(oneLine(key), kBlanksAndTabs);
     std::string v = oneLine(value);
-    std::string s = trim(oneLine(section));
+    std::string s = trim(oneLine(section), kBlanksAndTabs);
     if (k.empty()) return;  // a line "=value" could never be read back
     int i = findKey(s, k);
     if (i >= 0) {
         Line& line = m_lines[i];
         line.raw = line.key + "=" + v;
-        line.value = trim(v);
+        line.value = trim(v, kBlanksAndTabs);
         return;
     }
     Line line;
     line.raw = k + "=" + v;
     line.section = s;
     line.key = k;
-    line.value = trim(v);
+    line.value = trim(v, kBlanksAndTabs);
     int at = sectionEnd(s);
     if (at >= 0) {
         line.section = m_lines[at - 1].section;
         m_lines.insert(m_lines.begin() + at, std::move(line));
         return;
     }
-    if (!m_lines.empty() && !trim(m_lines.back().raw).empty()) {
+    if (!m_lines.empty() && !trim(m_lines.back().raw, kBlanksAndTabs).empty()) {
         Line blank;
         blank.section = m_lines.back().section;
         m_lines.push_back(std::move(blank));

@@ -1,15 +1,9 @@
 #include "platform/runtime/publics.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 
 namespace {
-
-std::string upperName(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
 
 // Takes a Value into a C++ variable of type T; false when the kind differs.
 bool take(const Value& v, std::string& out) { return v.isText() ? (out = v.text(), true) : false; }
@@ -161,7 +155,7 @@ Publics& Publics::instance() {
 
 Publics::Registration Publics::add(std::string_view name, std::unique_ptr<Binding> binding) {
     if (name.empty() || !binding) return Registration();
-    std::string key = upperName(name);
+    std::string key = upper(name);
     uint64_t id = m_nextId++;
     m_names[key].push_back(Entry{id, std::move(binding)});
     return Registration(this, key, id);
@@ -175,6 +169,14 @@ Publics::Registration Publics::bind(std::string_view name, double& number) {
 }
 Publics::Registration Publics::bind(std::string_view name, bool& logical) {
     return add(name, std::make_unique<ScalarBinding<bool>>(logical));
+}
+Publics::Registration Publics::bind(std::string_view name, int& whole) {
+    return add(name, std::make_unique<WholeBinding<int>>(whole, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+}
+Publics::Registration Publics::bind(std::string_view name, long& whole) {
+    // Whole numbers beyond 2^53 are not held exactly by a number value.
+    return add(name, std::make_unique<WholeBinding<long>>(whole, -9007199254740992.0, 9007199254740992.0));
 }
 Publics::Registration Publics::bind(std::string_view name, Date& date) {
     return add(name, std::make_unique<ScalarBinding<Date>>(date));
@@ -198,7 +200,7 @@ Publics::Registration Publics::bindFunctions(std::string_view name, std::functio
 }
 
 Binding* Publics::find(std::string_view name) const {
-    auto it = m_names.find(upperName(name));
+    auto it = m_names.find(upper(name));
     if (it == m_names.end() || it->second.empty()) return nullptr;
     return it->second.back().binding.get();
 }

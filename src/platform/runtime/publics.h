@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <type_traits>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +27,27 @@ public:
     virtual size_t size() const { return 0; }
     virtual std::optional<Value> getAt(size_t subscript) const { return std::nullopt; }
     virtual bool setAt(size_t subscript, const Value& v) { return false; }
+};
+
+// A whole number held in an integer (a step, a level, a count): read as a
+// number; an assignment must be a whole number within `lowest`..`highest`,
+// anything else is refused and leaves the state as it was.
+template <class I>
+class WholeBinding : public Binding {
+public:
+    WholeBinding(I& state, double lowest, double highest) : m_state(state), m_lowest(lowest), m_highest(highest) {}
+    Value get() const override { return Value(static_cast<double>(m_state)); }
+    bool set(const Value& v) override {
+        if (!v.isNumber()) return false;
+        const double n = v.number();
+        if (n != std::trunc(n) || n < m_lowest || n > m_highest) return false;
+        m_state = static_cast<I>(static_cast<long long>(n));
+        return true;
+    }
+
+private:
+    I& m_state;
+    double m_lowest, m_highest;
 };
 
 // The registry of process-wide names. Each piece of program state registers
@@ -59,6 +83,15 @@ public:
     Registration bind(std::string_view name, std::string& text);
     Registration bind(std::string_view name, double& number);
     Registration bind(std::string_view name, bool& logical);
+    Registration bind(std::string_view name, int& whole);
+    Registration bind(std::string_view name, long& whole);
+    // An enumeration whose values run from 0 to `highest`, read and assigned
+    // as that whole number.
+    template <class E>
+    Registration bindEnum(std::string_view name, E& state, E highest) {
+        static_assert(std::is_enum_v<E>);
+        return add(name, std::make_unique<WholeBinding<E>>(state, 0, static_cast<double>(highest)));
+    }
     Registration bind(std::string_view name, Date& date);
     Registration bind(std::string_view name, Value& anyValue);
     Registration bind(std::string_view name, std::vector<std::string>& texts);
@@ -96,6 +129,8 @@ public:
     void add(Publics::Registration r) { m_regs.push_back(std::move(r)); }
     template <class T>
     void bind(std::string_view name, T& state) { add(Publics::instance().bind(name, state)); }
+    template <class E>
+    void bindEnum(std::string_view name, E& state, E highest) { add(Publics::instance().bindEnum(name, state, highest)); }
     void clear() { m_regs.clear(); }
 
 private:

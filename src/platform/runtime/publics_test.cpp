@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace mp {
 namespace {
 
@@ -56,6 +58,42 @@ TEST(Publics, TypedBindingsTakeOnlyTheirKind) {
     scope.clear();
     EXPECT_FALSE(p.exists("T_TEXT"));
     EXPECT_FALSE(p.get("T_TEXT").has_value());
+}
+
+TEST(Publics, WholeNumbersAndEnumerationsTakeOnlyWholeNumbersInRange) {
+    enum class Step { Browse, Add, Change };
+    int level = 3;
+    long position = 12;
+    Step step = Step::Browse;
+    PublicsScope scope;
+    scope.bind("LEVEL", level);
+    scope.bind("POSITION", position);
+    scope.bindEnum("STEP", step, Step::Change);
+    Publics& p = Publics::instance();
+    EXPECT_EQ(p.get("level")->number(), 3);
+    struct Case {
+        const char* name;
+        Value v;
+        Publics::Result result;
+    };
+    const Case cases[] = {
+        {"LEVEL", Value(5.0), Publics::Result::Ok},
+        {"LEVEL", Value(-2.0), Publics::Result::Ok},
+        {"LEVEL", Value(2.5), Publics::Result::WrongKind},
+        {"LEVEL", Value(1e12), Publics::Result::WrongKind},
+        {"LEVEL", Value(std::nan("")), Publics::Result::WrongKind},
+        {"LEVEL", Value("4"), Publics::Result::WrongKind},
+        {"POSITION", Value(4000000000.0), Publics::Result::Ok},
+        {"STEP", Value(2.0), Publics::Result::Ok},
+        {"STEP", Value(3.0), Publics::Result::WrongKind},
+        {"STEP", Value(-1.0), Publics::Result::WrongKind},
+        {"STEP", Value(1.5), Publics::Result::WrongKind},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.assign(c.name, c.v), c.result) << c.name << " " << c.v.toDisplay();
+    EXPECT_EQ(level, -2);  // refused assignments left the last good value
+    EXPECT_EQ(position, 4000000000L);
+    EXPECT_EQ(step, Step::Change);
+    EXPECT_EQ(p.get("STEP")->number(), 2);
 }
 
 TEST(Publics, ArraysUseSubscriptsFromOne) {

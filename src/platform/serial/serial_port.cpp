@@ -6,23 +6,17 @@
 
 #include "platform/runtime/ini.h"
 #include "platform/serial/posix_serial_port.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::vector<std::string> splitFields(std::string_view s) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (;;) {
         size_t comma = s.find(',', start);
-        fields.push_back(trim(s.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        fields.push_back(trim(s.substr(start, comma == std::string_view::npos ? comma : comma - start), kBlanksAndTabs));
         if (comma == std::string_view::npos) return fields;
         start = comma + 1;
     }
@@ -73,7 +67,7 @@ SerialPortFactory& factorySlot() {
 }  // namespace
 
 std::optional<LineSettings> parseLineSettings(std::string_view modeText) {
-    std::string text = trim(modeText);
+    std::string text = trim(modeText, kBlanksAndTabs);
     if (text.size() < 5 || std::toupper(static_cast<unsigned char>(text[0])) != 'C' ||
         std::toupper(static_cast<unsigned char>(text[1])) != 'O' ||
         std::toupper(static_cast<unsigned char>(text[2])) != 'M' ||

@@ -8,17 +8,10 @@
 #include "platform/runtime/files.h"
 #include "platform/xbase/byte_order.h"
 #include "platform/xbase/field_codec.h"
+#include "platform/runtime/text.h"
 
 namespace mp::xbase {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 void today(int& y, int& m, int& d) {
     std::time_t t = std::time(nullptr);

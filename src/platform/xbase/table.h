@@ -100,6 +100,17 @@ public:
     bool goTop();
     bool goBottom();
     bool goTo(uint32_t recNo);  // physical; past the end gives end of table
+    // Past the last record in the current order: end of table, on the blank
+    // record where a new entry is made.
+    void goPastEnd();
+    // Where the table stands: a record, or past the end. goPlace() returns
+    // there (a record by its number, past the end in the current order).
+    struct Place {
+        uint32_t recNo = 0;
+        bool pastEnd = true;
+    };
+    Place place() const { return {recNo(), eof()}; }
+    void goPlace(const Place& place);
     bool skip(long count = 1);
     // Seeks the first key that begins with `key`; with `soft`, a miss stops at
     // the first greater key instead of the end. Requires a controlling index.

@@ -328,6 +328,18 @@ namespace mp::xbase {
 bool Table::goTo(uint32_t n) { return moved(doGoTo(n)); }
 bool Table::goTop() { return moved(doGoTop()); }
 bool Table::goBottom() { return moved(doGoBottom()); }
+
+void Table::goPastEnd() {
+    doGoBottom();
+    moved(doSkip(1));
+}
+
+void Table::goPlace(const Place& place) {
+    if (place.pastEnd)
+        goPastEnd();
+    else
+        goTo(place.recNo);
+}
 bool Table::skip(long count) { return moved(doSkip(count)); }
 bool Table::seek(std::string_view key, bool soft) { return moved(doSeek(key, soft)); }
 

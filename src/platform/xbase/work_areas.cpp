@@ -4,15 +4,10 @@
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
 
 namespace mp::xbase {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string defaultAlias(const std::string& path) {
     std::string p = nativePath(path);
