@@ -18,6 +18,7 @@
 #include "data/table_access.h"
 #include "masterdata/codes.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/text.h"
 
 namespace mp::cli {
 namespace {
@@ -158,9 +159,7 @@ int codeList(Context& ctx, int table) {
     for (t->goTop(); !t->eof(); t->skip()) {
         std::string row = t->deleted() ? "*" : "";
         for (const std::string& f : fields) {
-            const std::string raw(t->record().raw(t->fieldIndex(f)));
-            const size_t b = raw.find_first_not_of(' ');
-            row += "\t" + (b == std::string::npos ? "" : raw.substr(b, raw.find_last_not_of(' ') - b + 1));
+            row += "\t" + trim(t->record().raw(t->fieldIndex(f)));
         }
         out(row + "\n");
     }

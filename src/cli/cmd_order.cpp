@@ -77,7 +77,7 @@ int saveEntry(OrderScreenModel& model, const Options& o) {
 // once the entry is complete. A number given with --number is kept as the
 // screen keeps a typed one.
 bool takeNumber(OrderHeader& h) {
-    if (h.numberHandedOut || production::trim(h.company).empty()) return true;  // the save tells what is missing
+    if (h.numberHandedOut || trim(h.company).empty()) return true;  // the save tells what is missing
     const std::string number = CONSEC("W");
     if (number.find_first_not_of('0') == std::string::npos)
         return fail("order", "the running number table CONSEC is busy or unreadable; no order written"), false;

@@ -51,10 +51,8 @@ std::string cell(const xbase::Table& t, int i) {
         Date d = t.value(i).date();
         text = d.isEmpty() ? "" : d.toText();
     } else {
-        text = std::string(t.record().raw(i));
-        size_t b = f.type == 'C' ? 0 : text.find_first_not_of(' ');
-        size_t e = text.find_last_not_of(' ');
-        text = e == std::string::npos ? "" : text.substr(b, e - b + 1);
+        // A text keeps its leading blanks; a number or a logical is trimmed.
+        text = f.type == 'C' ? trimRight(t.record().raw(i)) : trim(t.record().raw(i));
     }
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';

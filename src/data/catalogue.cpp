@@ -179,10 +179,7 @@ const WorkTableDef& reportDataTable() {
 }
 
 std::string workTableFile(const WorkTableDef& t, std::string_view user) {
-    size_t end = user.find_last_not_of(' ');
-    size_t begin = user.find_first_not_of(' ');
-    std::string trimmed = end == std::string_view::npos ? "" : std::string(user.substr(begin, end - begin + 1));
-    return t.prefix + trimmed;
+    return t.prefix + trim(user);
 }
 
 xbase::FieldList formTableFields() { return {C("CODE", kFormLineWidth)}; }

@@ -21,6 +21,7 @@
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
 #include "platform/runtime/numtext.h"
+#include "platform/runtime/text.h"
 
 namespace mp {
 namespace {
@@ -69,10 +70,6 @@ std::function<void()> acceptIfValid(KitDialog& dlg, std::vector<std::string> ids
 
 Date dateOf(const KitDialog& dlg, const std::string& id) { return Date::parse(dlg.value(id)); }
 
-std::string trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // ---- the variables dialog -------------------------------------------------
 
@@ -154,7 +151,7 @@ public:
         m_values.runningNumber = numberOf(m_number->value());
         std::string why;
         for (const auto& [name, edit] : m_entries) {
-            const std::string text = trimmed(edit->value());
+            const std::string text = trim(edit->value());
             if (!text.empty()) maintenance::setVariable(m_values, name, text, why);
         }
         for (const auto& [name, box] : m_lists) maintenance::setVariable(m_values, name, cp(box->currentText()), why);
