@@ -10,6 +10,7 @@
 #include "batching/ui/order_screen.h"
 #include "batching/ui/production_hooks.h"
 #include "data/table_access.h"
+#include "platform/runtime/text.h"
 #include "platform/qtkit/browse.h"
 #include "platform/qtkit/text.h"
 #include "platform/qtkit/widgets.h"
@@ -74,7 +75,7 @@ ControlSpec imageSpec(int row, int col, const char* file, const char* tip, std::
     return c;
 }
 
-std::string codeText(const std::string& code) { return production::padded(code, kCodeWidth); }
+std::string codeText(const std::string& code) { return fixedWidth(code, kCodeWidth); }
 double numberIn(const PictureEdit* e) { return numberOf(e->value()); }
 void showNumber(PictureEdit* e, double n) { e->setValue(weightText(n)); }
 
@@ -216,9 +217,9 @@ void LineDialog::showEditable() {
 void LineDialog::pull() {
     LineEntry& e = m_model.entry();
     if (m_model.editable(LineField::Formula)) {
-        e.formula = production::trim(m_formula->value());
+        e.formula = trim(m_formula->value());
         e.qty = numberIn(m_qty);
-        e.unit = production::trim(m_unit->value());
+        e.unit = trim(m_unit->value());
         e.quantity = numberIn(m_quantity);
     }
     for (int n = 1; n <= kSlots; ++n) {

@@ -15,6 +15,7 @@
 #include "batching/ui/production_hooks.h"
 #include "data/table_access.h"
 #include "devices/device_ops.h"
+#include "platform/runtime/text.h"
 #include "platform/qtkit/colour.h"
 #include "platform/qtkit/text.h"
 #include "platform/qtkit/widgets.h"
@@ -59,7 +60,7 @@ constexpr FieldSpec kFields[] = {
 };
 
 std::string padded(const std::string& s, const char* column) {
-    return production::padded(s, static_cast<size_t>(fieldWidth("WDATA", column)));
+    return fixedWidth(s, static_cast<size_t>(fieldWidth("WDATA", column)));
 }
 
 }  // namespace
@@ -239,7 +240,7 @@ void OrderScreen::showEntries() {
                                   padded(h.company, "COMPANY"), padded(h.remark1, "REMARK1"),
                                   padded(h.remark2, "REMARK2"), padded(h.remark3, "REMARK3")};
     for (int i = 0; i < 7; ++i) m_fields[i]->setValue(values[i]);
-    m_companyName->setText(qs(production::trim(m_model.companyName())));
+    m_companyName->setText(qs(trim(m_model.companyName())));
 }
 
 // Browsing: every header field black on white; entering: the enabled ones
@@ -260,14 +261,14 @@ void OrderScreen::showModel() {
     m_position->setText(qs(m_model.positionText()));
     for (int b = 1; b <= kOrderButtons; ++b) m_buttons[b - 1]->setEnabled(m_model.enabled(static_cast<OrderButton>(b)));
     // The lines of the shown order (blank key past the last order), the first highlighted.
-    const std::string order = production::padded(currentOrderKey(), 24);
+    const std::string order = fixedWidth(currentOrderKey(), 24);
     m_linesModel->setKeyRange(order, order);
     m_lines->refresh();
 }
 
 void OrderScreen::pullEntries() {
     OrderHeader& h = m_model.entry();
-    h.number = production::trim(field(OrderField::Number)->value());
+    h.number = trim(field(OrderField::Number)->value());
     h.date = Date::parse(field(OrderField::Date)->value());
     h.time = field(OrderField::Time)->value();
     h.company = field(OrderField::Company)->value();
@@ -279,13 +280,13 @@ void OrderScreen::pullEntries() {
 // Leaving the company field: the picker, then the name of the code now in
 // the field. The field is always accepted.
 bool OrderScreen::companyLeft() {
-    if (m_model.step() == 0) return true;
+    if (m_model.orderStep() == OrderStep::Browsing) return true;
     std::string code = field(OrderField::Company)->value();
     pickCodeField(this, 1, code, "WDATA", true);
     field(OrderField::Company)->setValue(padded(code, "COMPANY"));
     m_model.entry().company = code;
     m_model.companyLeft();
-    m_companyName->setText(qs(production::trim(m_model.companyName())));
+    m_companyName->setText(qs(trim(m_model.companyName())));
     return true;
 }
 

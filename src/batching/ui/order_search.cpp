@@ -7,6 +7,7 @@
 #include "batching/production_records.h"
 #include "batching/ui/lists.h"
 #include "data/table_access.h"
+#include "platform/runtime/text.h"
 #include "platform/qtkit/browse.h"
 #include "platform/qtkit/widgets.h"
 #include "platform/runtime/cp874.h"
@@ -33,7 +34,7 @@ OrderSearchDialog::OrderSearchDialog(QWidget* parent, const QFont& font)
     m_model->addColumn({T("      วันที่"), [] { return Value(production::date(production::table("WDATA"), "DATE").toText()); }, 150});
     m_model->addColumn({T("  เวลา"), field("WDATA", "TIME"), 150});
     m_model->addColumn({T(" รหัสบริษัท"), field("WDATA", "COMPANY"), 150});
-    m_model->addColumn({T("    ชื่อบริษัท"), [] { return Value(production::trim(companyName(production::text(production::table("WDATA"), "COMPANY")))); }, 300});
+    m_model->addColumn({T("    ชื่อบริษัท"), [] { return Value(trim(companyName(production::text(production::table("WDATA"), "COMPANY")))); }, 300});
     m_model->setRowColours(searchColours);
     m_list = productionList(this, m_model, font, 5, 5, 490, 260);
     m_list->setDoubleClick([this] { accept(); });
@@ -81,7 +82,7 @@ OrderSearchDialog::OrderSearchDialog(QWidget* parent, const QFont& font)
 PictureEdit* OrderSearchDialog::searchText() const { return entry("search"); }
 
 void OrderSearchDialog::searchNext() {
-    searchOrders(production::trim(searchText()->value()));
+    searchOrders(trim(searchText()->value()));
     m_list->followCursor();
 }
 
