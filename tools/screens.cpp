@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include "data/site_setup.h"
 #include "platform/runtime/cp874.h"
+#include "platform/runtime/text.h"
 #include "data/table_access.h"
 #include "devices/ui/device_test_dialog.h"
 #include <QTemporaryDir>
@@ -237,7 +238,7 @@ bool productionOrder() {
     for (const Line& l : {Line{"C240", 2400, "", true, false}, Line{"MORTAR", 1600, "2", true, false},
                           Line{"C180", 3600, "", false, false}, Line{"C320", 1000, "", true, true}}) {
         mp::LineDialogModel line(true);
-        mp::production::table("FORMULA")->seek(mp::production::padded(l.formula, 10));
+        mp::production::table("FORMULA")->seek(mp::fixedWidth(l.formula, 10));
         line.entry().formula = l.formula;
         line.formulaLeft();
         line.entry().qty = l.kg;

@@ -82,7 +82,7 @@ TEST_F(FormFunctions, NumbersBeyondTheLargestNeverReachAText) {
     expectValues({
         {"ZERO(" + big + ", 6)", "540160"},  // the last digits of the number held, not of a cut text
         {"LEN(ZERO(" + big + ", 400))", 400.0},
-        {"ZERO2(" + big + ", 8)", "********"},  // the display picture's overflow stars
+        {"ZERO2(" + big + ", 8)", "******.*"},  // the display picture's overflow stars, its point kept
         {"XROUND(1, 400)", 1.0}, {"XROUND(1.26, -400)", 0.0}, {"XROUND(2.5, 300)", 2.5},
         {"HEX2DEC(REPLICATE('0', 400) + '1F')", 31.0},
     });

@@ -27,6 +27,7 @@
 #include "platform/qtkit/browse.h"
 #include "platform/qtkit/testing.h"
 #include "platform/qtkit/text.h"
+#include "platform/runtime/text.h"
 #include "platform/qtkit/widgets.h"
 #include "platform/runtime/cp874.h"
 
@@ -467,7 +468,7 @@ TEST_F(ScreenTest, TwoProgramsOnOneSite) {
     click(B::First);
     click(B::Edit);
     ASSERT_EQ(m_model->step(), 2);
-    m_screen->field(OrderField::Remark2)->setValue(production::padded("kept after the wait", 60));
+    m_screen->field(OrderField::Remark2)->setValue(fixedWidth("kept after the wait", 60));
     click(B::Save);  // waits while the other program holds the order
     EXPECT_TRUE(exists(released));
     EXPECT_EQ(exitOf(holder), 0);

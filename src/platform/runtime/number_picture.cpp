@@ -37,9 +37,11 @@ std::string overflow(std::string_view picture) {
 
 // |r| with `decimals` places, split at the point.
 void digitsOf(double r, int decimals, std::string& whole, std::string& fraction) {
-    char buf[400];
-    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed, decimals);
-    const std::string text(buf, end.ec == std::errc() ? end.ptr : buf);
+    // 309 digits at most before the point, then the point and the decimals.
+    std::string text(static_cast<size_t>(decimals) + 320, '\0');
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), std::fabs(r), std::chars_format::fixed,
+                                   decimals);
+    text.resize(end.ec == std::errc() ? static_cast<size_t>(end.ptr - text.data()) : 0);
     const size_t point = text.find('.');
     whole = text.substr(0, point);
     fraction = point == std::string::npos ? std::string() : text.substr(point + 1);

@@ -42,6 +42,8 @@ const PictureCase kCases[] = {
     {"NotANumber", std::numeric_limits<double>::quiet_NaN(), "99.9", "**.*"},
     {"Infinite", std::numeric_limits<double>::infinity(), "999", "***"},
     {"Huge", 1e300, "999999.9", "******.*"},
+    {"ManyDecimals", 0.5, ".9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999",
+     ".5000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
 };
 
 class NumberInPicture : public ::testing::TestWithParam<PictureCase> {};
