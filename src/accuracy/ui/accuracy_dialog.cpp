@@ -21,6 +21,7 @@
 #include "batching/production_records.h"
 #include "data/catalogue.h"
 #include "data/table_access.h"
+#include "platform/runtime/text.h"
 #include "platform/qtkit/colour.h"
 #include "platform/qtkit/dialog.h"
 #include "platform/qtkit/text.h"
@@ -46,7 +47,7 @@ QString num(double v, int decimals) { return QString::number(v, 'f', decimals); 
 
 std::string materialName(const std::string& code) {
     xbase::Table* rawmat = production::table("RAWMAT");
-    if (!rawmat || code.empty() || !rawmat->seek(production::padded(code, 10)) || rawmat->eof()) return "";
+    if (!rawmat || code.empty() || !rawmat->seek(fixedWidth(code, 10)) || rawmat->eof()) return "";
     return production::trimmedText(rawmat, "NAME");
 }
 
@@ -55,7 +56,7 @@ std::string compensationText(const accuracy::Result& r, const std::string& mater
     xbase::Table* formula = production::table("FORMULA");
     std::string out;
     for (const accuracy::Figures& f : r.bySlot) {
-        if (f.material != material || !formula || !formula->seek(production::padded(f.formula, 10)) || formula->eof())
+        if (f.material != material || !formula || !formula->seek(fixedWidth(f.formula, 10)) || formula->eof())
             continue;
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s/%d = %.2f kg   ", f.formula.c_str(), f.slot,
@@ -110,7 +111,7 @@ public:
         accuracy::Query q;
         q.from = Date::parse(value("from"));
         q.to = Date::parse(value("to"));
-        q.formula = production::trim(value("formula"));
+        q.formula = trim(value("formula"));
         m_weighings.clear();
         if (!openProductionTables() || accuracy::collect(q, m_weighings) != accuracy::Outcome::Done) {
             operatorUi().alert(T("อ่านข้อมูลการชั่งไม่ได้ ให้บำรุงรักษาแฟ้มข้อมูลก่อน"), T(kTitle));
@@ -202,7 +203,7 @@ private:
     // Prints the table and the chart of the material shown: through the
     // preview to a printer, or into a PDF file.
     void print(bool pdf) {
-        const std::string chartFile = settings().CDRV4 + "A_" + production::trim(settings().CUSER) + ".png";
+        const std::string chartFile = settings().CDRV4 + "A_" + trim(settings().CUSER) + ".png";
         const QString chartPath = qs(findFile(chartFile));
         const QPixmap picture = m_chart->grab();
         if (!m_material.empty()) picture.save(chartPath, "PNG");
