@@ -54,10 +54,11 @@ const Case kCases[] = {
     {"commit: the index's sync fails", Operation::Change, {FileCall::Sync, ".NTX", 1, EIO}},
     {"page split: the new page's write fails", Operation::Split, {FileCall::Write, ".NTX", 1, EIO, false, true}},
     {"page split: the disk is full", Operation::Split, {}, 0, ".NTX"},
-    {"pack: the records' write fails", Operation::Pack, {FileCall::Write, ".DBF", 1, EIO}},
-    {"pack: the header's write fails", Operation::Pack, {FileCall::Write, ".DBF", 2, EIO}},
-    {"pack: the truncate fails", Operation::Pack, {FileCall::Truncate, ".DBF", 1, EIO}},
-    {"pack: the sync fails", Operation::Pack, {FileCall::Sync, ".DBF", 1, EIO}},
+    {"pack: the new file cannot be made", Operation::Pack, {FileCall::Open, ".pak", 1, EACCES}},
+    {"pack: the records' write fails", Operation::Pack, {FileCall::Write, ".pak", 1, EIO}},
+    {"pack: the disk is full", Operation::Pack, {}, 100, ".pak"},
+    {"pack: the sync fails", Operation::Pack, {FileCall::Sync, ".pak", 1, EIO}},
+    {"pack: the rename fails", Operation::Pack, {FileCall::Rename, ".pak", 1, EIO}},
     {"pack: the rebuilt index's write fails", Operation::Pack, {FileCall::Write, ".NTX", 1, EIO}},
 };
 
@@ -133,10 +134,8 @@ protected:
         else ASSERT_TRUE(t->openIndex(index(), codeKey));
         for (const auto& [code, n] : committed) {
             SCOPED_TRACE(code);
-            // A pack rewrites the records in place: one that fails after the
-            // records were moved leaves some twice, none lost.
-            if (packed) EXPECT_GE(seen[code], 1);
-            else EXPECT_EQ(seen[code], 1);
+            // A pack that fails leaves the old table whole: no record twice, none lost.
+            EXPECT_EQ(seen[code], 1);
             ASSERT_TRUE(t->seek(code));
             if (code == codeOf(7)) EXPECT_TRUE(t->value("N").number() == 7 || t->value("N").number() == 777);
             else EXPECT_EQ(t->value("N").number(), n);

@@ -45,6 +45,9 @@ public:
     void releaseRecord(uint32_t recNo);
     // Drops every record, file and append lock; the use lock stays.
     void releaseAll();
+    // The locks are taken on `file` from now on (pack's new file); only
+    // while none but the use lock is held.
+    void rebind(RandomFile* file) { m_file = file; }
 
     bool holdsRecord(uint32_t recNo) const { return m_fileLocked || m_records.count(recNo) > 0; }
     bool holdsFile() const { return m_fileLocked; }

@@ -1,6 +1,7 @@
 #include "platform/xbase/maintenance.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "platform/runtime/error.h"
@@ -29,6 +30,11 @@ bool readAll(Table& t, std::string& data) {
 
 }  // namespace
 
+// Pack writes the kept records into a new file beside the table, syncs it and
+// only then renames it over the table: a crash or a failure at any moment
+// leaves either the old table whole or the packed one whole, never a mix.
+// The new file carries the exclusive use lock before it takes the table's
+// name, so another computer that opens the table meanwhile finds it in use.
 bool pack(Table& t) {
     if (!t.exclusive() || t.readOnly()) {
         raiseUsage(t.path(), gen::kShared, "pack", "pack needs the table open exclusive");
@@ -44,21 +50,32 @@ bool pack(Table& t) {
         if (data[p] != kDeletedMark) kept.append(data, p, rl);
     const uint32_t count = static_cast<uint32_t>(kept.size() / rl);
     const uint64_t hl = t.layout().header.headerLength;
-    // New records and end marker first, then the count, then cut the tail:
-    // a crash midway leaves the header no larger than the records written.
-    IoStatus s = t.file().write(hl, kept + kEndOfFile);
+    std::string head;
+    IoStatus s = t.file().read(0, hl, head);
+    if (!s.ok() || head.size() != hl) return raiseIoError(t.path(), s.ok() ? IoStatus{EIO, "read"} : s, gen::kRead, "pack") && false;
     DbfHeader h = t.layout().header;
     h.recordCount = count;
-    if (s.ok()) s = t.file().write(0, h.encode().substr(0, 12));
-    if (s.ok()) s = t.file().truncate(hl + kept.size() + 1);
-    if (s.ok()) s = t.file().sync();
-    if (!s.ok()) return raiseIoError(t.path(), s, gen::kWrite, "pack") && false;
+    head.replace(0, 12, h.encode().substr(0, 12));
+    const std::string table = t.path(), fresh = table + ".pak";
+    std::unique_ptr<RandomFile> file = openFile(fresh, OpenFlags::CreateTruncate, s);
+    if (!file) return raiseIoError(fresh, s, gen::kCreate, "pack") && false;
+    TableLocks use(file.get());
+    if (!use.takeUse(true)) s = IoStatus{EBUSY, "lock"};
+    if (s.ok()) s = file->write(0, head + kept + kEndOfFile);
+    if (s.ok()) s = file->sync();
+    if (s.ok()) s = fileSystem().rename(fresh, table);
+    if (!s.ok()) {
+        file.reset();
+        fileSystem().remove(fresh);
+        return raiseIoError(table, s, gen::kWrite, "pack") && false;
+    }
     std::vector<IndexSpec> indexes;
     for (int i = 1; i <= t.indexCount(); ++i)
         indexes.push_back({t.index(i)->path(), t.index(i)->keyExpression(), {}});
     // The key functions live in the table; rebuilding needs them back.
     std::vector<KeyFunction> keys = t.keyFunctions();
     t.closeIndexes();
+    t.adoptFile(std::move(file), count);
     bool ok = true;
     for (size_t i = 0; i < indexes.size(); ++i) ok = t.createIndex(indexes[i].path, indexes[i].expression, keys[i]) && ok;
     t.setOrder(indexes.empty() ? 0 : 1);

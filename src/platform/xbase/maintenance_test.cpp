@@ -147,9 +147,14 @@ TEST_F(MaintenanceTest, PackRemovesMarkedRecordsAndRebuildsTheIndex) {
         EXPECT_FALSE(t->deleted());
         EXPECT_NE(static_cast<int>(t->value("N").number()) % 3, 1);
     }
+    // The packed table is written beside the old one and takes its name only once complete.
+    EXPECT_FALSE(fileExists(dir.path("CODES.DBF.pak")));
     auto shared = Table::open(dir.path("CODES"), {});
-    EXPECT_FALSE(shared);  // exclusive use elsewhere
+    EXPECT_FALSE(shared);  // exclusive use elsewhere, on the packed file too
+    // The open goes on with the packed file: a record added now is there for the next open.
+    ASSERT_TRUE(t->append() && t->setValue("N", Value(99)) && t->commit());
     t.reset();
+    EXPECT_EQ(Table::open(dir.path("CODES"), {})->recordCount(), 21u);
     shared = Table::open(dir.path("CODES"), {});
     EXPECT_FALSE(pack(*shared));
     EXPECT_EQ(handler.count(gen::kShared), 1);

@@ -215,6 +215,18 @@ bool Table::load(uint32_t recNo) {
     return true;
 }
 
+void Table::adoptFile(std::unique_ptr<RandomFile> packed, uint32_t count) {
+    m_locks.releaseAll();
+    m_locks.rebind(packed.get());
+    m_file = std::move(packed);
+    m_layout.header.recordCount = count;
+    m_count = count;
+    m_dirty = false;
+    m_unindexed = false;
+    m_needSync = false;
+    setEof();
+}
+
 void Table::setEof() {
     m_record.m_bytes = blankRecord();
     m_record.m_recNo = m_count + 1;

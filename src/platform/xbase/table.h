@@ -167,6 +167,11 @@ public:
     const DbfLayout& layout() const { return m_layout; }
     bool readRaw(uint32_t recNo, std::string& out);
     RandomFile& file() { return *m_file; }
+    // For pack: makes `packed` the table's file in place of the one it has
+    // replaced by rename; it is complete on the disk, holds `count` records
+    // and carries this open's exclusive use lock. The old file closes. The
+    // table stands at its end. Requires exclusive use.
+    void adoptFile(std::unique_ptr<RandomFile> packed, uint32_t count);
     // Makes `bytes` the current record for key functions (no move, no write).
     void loadScratch(uint32_t recNo, std::string_view bytes);
 
