@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/qtkit/dialog.h"
 #include "platform/qtkit/testing.h"
@@ -206,6 +208,157 @@ TEST_F(BrowseTest, DoubleClickPositionsTheTableAndRunsItsAction) {
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(seen, "C3    ");
     EXPECT_EQ(t->recNo(), 1u);
+}
+
+// Tables of codes written in one go: a million records and a hundred, each
+// with its index on CODE. The browse over the million must read about what
+// the one over the hundred reads.
+class LargeBrowseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new xbase::testing::ScratchDir;
+        ASSERT_TRUE(xbase::testing::writeCodeTable(s_dir->path("MILLION"), kMillion));
+        ASSERT_TRUE(xbase::testing::writeCodeTable(s_dir->path("HUNDRED"), 100));
+    }
+    static void TearDownTestSuite() { delete s_dir; }
+    void SetUp() override { testing::testApp(); }
+
+    static std::string codeKey(const Record& r) { return r.value("CODE").text(); }
+
+    // The table open under `alias` in its index order, and a browse of it 300 pixels high.
+    struct Opened {
+        Opened(xbase::WorkAreas& areas, const std::string& base, const char* alias) {
+            EXPECT_TRUE(areas.open(base, alias));
+            t = areas.table(alias);
+            EXPECT_TRUE(t->openIndex(base + ".NTX", codeKey));
+            t->goTop();
+            model = std::make_unique<TableBrowseModel>(areas, alias);
+            model->addColumn({"Code", [this] { return t->value("CODE"); }, 100});
+            model->addColumn({"Name", [this] { return t->value("NAME"); }, 200});
+            view = std::make_unique<TableBrowse>(model.get());
+            view->setRefreshInterval(0);
+            view->resize(400, 300);
+        }
+        QString code(int row) const { return model->index(row, 0).data().toString(); }
+        QString highlighted() const { return code(view->highlightedRow()); }
+        Table* t = nullptr;
+        std::unique_ptr<TableBrowseModel> model;
+        std::unique_ptr<TableBrowse> view;
+    };
+
+    // Read calls made by `step`.
+    static long readsOf(const std::function<void()>& step) {
+        const long before = xbase::testing::readCalls();
+        step();
+        return xbase::testing::readCalls() - before;
+    }
+
+    static constexpr uint32_t kMillion = 1000000;
+    static xbase::testing::ScratchDir* s_dir;
+    xbase::testing::BusyHandler handler;
+    ScopedErrorHandler guard{&handler};
+    xbase::WorkAreas areas;
+};
+
+xbase::testing::ScratchDir* LargeBrowseTest::s_dir = nullptr;
+
+TEST_F(LargeBrowseTest, OpeningAndPagingReadAsFewRecordsAsOnASmallTable) {
+    ASSERT_GE(xbase::testing::readCalls(), 0) << "no read count in /proc/self/io";
+    Opened big(areas, s_dir->path("MILLION"), "MILLION");
+    Opened small(areas, s_dir->path("HUNDRED"), "HUNDRED");
+    const int rows = big.view->visibleRows();
+    ASSERT_GE(rows, 5);
+    struct Step {
+        const char* name;
+        std::function<void(Opened&)> run;
+    };
+    auto key = [](int k) { return [k](Opened& o) { QTest::keyClick(o.view.get(), Qt::Key(k)); }; };
+    const Step steps[] = {
+        {"open", [](Opened& o) { o.view->refresh(); }},
+        {"page down", key(Qt::Key_PageDown)},
+        {"page down again", key(Qt::Key_PageDown)},
+        {"down", key(Qt::Key_Down)},
+        {"end", key(Qt::Key_End)},
+        {"page up", key(Qt::Key_PageUp)},
+        {"home", key(Qt::Key_Home)},
+        {"refresh", [](Opened& o) { o.view->refreshKeepingHighlight(); }},
+    };
+    for (const Step& s : steps) {
+        const long bigReads = readsOf([&] { s.run(big); });
+        const long smallReads = readsOf([&] { s.run(small); });
+        // A deeper index costs a few more pages per descent; nothing grows with the table.
+        EXPECT_LE(bigReads, 2 * smallReads + 40) << s.name;
+        EXPECT_LE(bigReads, 30L * rows) << s.name;
+    }
+}
+
+TEST_F(LargeBrowseTest, KeysMoveThroughTheWholeIndex) {
+    Opened big(areas, s_dir->path("MILLION"), "MILLION");
+    big.view->show();
+    big.view->refresh();
+    const int rows = big.view->visibleRows();
+    EXPECT_EQ(big.code(0), "00000000");
+    EXPECT_EQ(big.highlighted(), "00000000");
+    QTest::keyClick(big.view.get(), Qt::Key_PageDown);
+    EXPECT_EQ(big.code(0).toInt(), rows);  // a page further, the highlight in its row
+    EXPECT_EQ(big.highlighted().toInt(), rows);
+    EXPECT_EQ(big.t->value("CODE").text(), big.highlighted().toStdString());  // the cursor follows
+    QTest::keyClick(big.view.get(), Qt::Key_End);
+    EXPECT_EQ(big.highlighted(), "00999999");
+    EXPECT_EQ(big.code(rows - 1), "00999999");  // the last record in the last full row
+    QTest::keyClick(big.view.get(), Qt::Key_Down);
+    EXPECT_EQ(big.highlighted(), "00999999");  // nothing below
+    QTest::keyClick(big.view.get(), Qt::Key_Up);
+    EXPECT_EQ(big.highlighted(), "00999998");
+    QTest::keyClick(big.view.get(), Qt::Key_Home);
+    QTest::keyClick(big.view.get(), Qt::Key_Up);
+    EXPECT_EQ(big.highlighted(), "00000000");
+    // The screen moves the table far away: the window goes there.
+    ASSERT_TRUE(big.t->seek("00500000"));
+    big.view->followCursor();
+    EXPECT_EQ(big.highlighted(), "00500000");
+    // The scroll bar's places: numeric keys are spread evenly.
+    for (double at : {0.25, 0.5, 0.75}) {
+        big.model->showAt(at);
+        EXPECT_NEAR(big.code(0).toInt(), at * kMillion, kMillion / 100) << at;
+        EXPECT_NEAR(big.model->position(), at, 0.01) << at;
+    }
+}
+
+// Another process appends a record and changes one that is shown; the
+// browse's timer shows both and keeps the highlighted record.
+TEST_F(LargeBrowseTest, RecordsOfAnotherProcessShowAfterTheRefresh) {
+    Opened big(areas, s_dir->path("MILLION"), "MILLION");
+    big.view->show();
+    big.view->refresh();
+    QTest::keyClick(big.view.get(), Qt::Key_End);
+    QTest::keyClick(big.view.get(), Qt::Key_Up);
+    ASSERT_EQ(big.highlighted(), "00999998");
+    const std::string base = s_dir->path("MILLION");
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto t = Table::open(base);
+        bool ok = t && t->openIndex(base + ".NTX", codeKey) && t->append() &&
+                  t->setValue("CODE", Value("99999999")) && t->setValue("NAME", Value("Appended elsewhere")) &&
+                  t->commit();
+        t->unlockAll();
+        ok = ok && t->seek("00999997") && t->lockRecord() && t->setValue("NAME", Value("Changed elsewhere")) &&
+             t->commit();
+        t->unlockAll();
+        _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(status, 0);
+    big.view->setRefreshInterval(50);
+    QTest::qWait(200);
+    EXPECT_EQ(big.highlighted(), "00999998");
+    EXPECT_GE(big.model->rowOf(kMillion + 1), 0);
+    const int changed = big.view->highlightedRow() - 1;  // 00999997
+    EXPECT_EQ(big.model->index(changed, 1).data().toString().trimmed(), "Changed elsewhere");
+    QTest::keyClick(big.view.get(), Qt::Key_Down);
+    QTest::keyClick(big.view.get(), Qt::Key_Down);
+    EXPECT_EQ(big.highlighted(), "99999999");
 }
 
 }  // namespace

@@ -157,6 +157,8 @@ public:
     // prefix, empty for no limit on that side).
     void setScope(std::string top, std::string bottom);
     void clearScope() { setScope({}, {}); }
+    const std::string& scopeTop() const { return m_scopeTop; }
+    const std::string& scopeBottom() const { return m_scopeBottom; }
     std::string keyOf(int n) const;  // key of the current record for index n
     std::vector<KeyFunction> keyFunctions() const;  // of the open indexes, in order
 
