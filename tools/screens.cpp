@@ -1,5 +1,6 @@
 // mixplant-screens: pictures of the operator program's screens for the
-// documentation, taken off screen. `mixplant-screens <folder>` writes
+// documentation, taken off screen; with --whole-screen only the main window
+// as it fills the screen (run under Xvfb at the size wanted). `mixplant-screens <folder>` writes
 // login.png, main-window.png, main-menu.png, exit.png, error-dialog.png,
 // password.png, rights.png, level-legend.png, device-test.png, the code
 // picker in both modes (code-picker.png, code-picker-pick.png) and its
@@ -15,6 +16,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <string>
 #include <algorithm>
 #include <cstdio>
 
@@ -343,9 +347,27 @@ bool productionPictures(const QFont& font) {
 
 }  // namespace
 
+// The main window filling the screen it stands on, as the plant sees it
+// maximised: `main-window-<width>x<height>.png`, taken from the screen itself
+// (run it under Xvfb with the screen size wanted).
+int wholeScreenPicture(const QFont& font) {
+    mp::MainWindow window(font);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    window.setGeometry(screen->availableGeometry());
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) QApplication::processEvents();
+    const QSize size = screen->geometry().size();
+    const QString name = QStringLiteral("main-window-%1x%2.png").arg(size.width()).arg(size.height());
+    save(screen->grabWindow(0), name.toLatin1().constData());
+    return g_failed ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mixplant-screens <folder>\n");
+    const bool wholeScreen = argc == 3 && std::string(argv[2]) == "--whole-screen";
+    if (argc != 2 && !wholeScreen) {
+        std::fprintf(stderr, "usage: mixplant-screens <folder> [--whole-screen]\n");
         return 2;
     }
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");  // a 1280 by 1024 screen:
@@ -356,6 +378,7 @@ int main(int argc, char** argv) {
     const mp::Settings& s = mp::settings();
     QFont font = mp::makeFont(s.CFONT[0], mp::numberOf(s.CWIDTH[0]), mp::numberOf(s.CHEIGHT[0]), mp::FontUse::Screen);
     app.setFont(font);
+    if (wholeScreen) return wholeScreenPicture(font);
 
     grabNextModal("login.png");
     mp::runLogin(nullptr, font, {});

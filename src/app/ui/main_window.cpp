@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include "app/users/users.h"
 #include "platform/qtkit/colour.h"
 #include "platform/qtkit/desktop.h"
+#include "platform/qtkit/lock_keys.h"
 #include "platform/qtkit/messages.h"
 #include "platform/qtkit/text.h"
 #include "platform/qtkit/widgets.h"
@@ -39,6 +41,8 @@ QString q(const char* utf8) { return qs(T(utf8)); }
 const char* const kTitle = "  โปรแกรมควบคุมการผสม สำหรับ ";
 const char* const kResting = "บริษัท ทาริโน จำกัด  โทร. 0-2000-0000  แฟกซ์ 0-2000-0001";
 const char* const kCredit = "พัฒนาโดย: ทีมงานโปรแกรมควบคุมการผสม";
+constexpr double kWelcomeHeight = 570;  // name, picture and credit line with the margins of the layout
+constexpr double kWelcomeWidth = 720;
 const char* const kNotReady = "ส่วนนี้ยังไม่พร้อมใช้งานในโปรแกรมรุ่นนี้";
 
 }  // namespace
@@ -144,6 +148,7 @@ MainWindow::MainWindow(const QFont& font) : m_font(font) {
     buildMessageBar();
     buildWelcome();
     qApp->installEventFilter(this);
+    readLocks();
 }
 
 void MainWindow::setFunction(Fn fn, std::function<void()> run) { m_functions[fn] = std::move(run); }
@@ -198,6 +203,8 @@ void MainWindow::addMenuEntries(QMenu* menu, const std::vector<ShellEntry>& entr
     int widest = 0;
     for (QAction* a : menu->actions()) widest = std::max(widest, QFontMetrics(m_font).horizontalAdvance(a->text()));
     menu->setMinimumWidth(widest + 4 * m_font.pixelSize());
+    // A closed menu leaves the resting text, not its last entry's message.
+    connect(menu, &QMenu::aboutToHide, this, [this] { statusBar()->clearMessage(); });
 }
 
 void MainWindow::buildButtonBar() {
@@ -245,15 +252,39 @@ void MainWindow::tick() {
     m_locks->setText(keys.join(' '));
 }
 
-// The lock keys: each press seen by the program turns its mark on or off.
+// The lock keys as the keyboard's lights show them, read from the window
+// system at start, whenever the window becomes active and after each lock
+// key; where it cannot be asked, each press seen turns its mark on or off.
+void MainWindow::readLocks() {
+    if (std::optional<LockKeys> locks = readLockKeys()) {
+        m_capsLock = locks->capsLock;
+        m_numLock = locks->numLock;
+        m_scrollLock = locks->scrollLock;
+    }
+    tick();
+}
+
+void MainWindow::noteLockKey(int key) {
+    switch (key) {
+    case Qt::Key_CapsLock: m_capsLock = !m_capsLock; break;
+    case Qt::Key_NumLock: m_numLock = !m_numLock; break;
+    case Qt::Key_ScrollLock: m_scrollLock = !m_scrollLock; break;
+    default: return;
+    }
+    tick();
+    QTimer::singleShot(100, this, &MainWindow::readLocks);  // the lights change after the press
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_CapsLock: m_capsLock = !m_capsLock; tick(); break;
-        case Qt::Key_NumLock: m_numLock = !m_numLock; tick(); break;
-        case Qt::Key_ScrollLock: m_scrollLock = !m_scrollLock; tick(); break;
-        default: break;
-        }
+    switch (e->type()) {
+    case QEvent::KeyPress: noteLockKey(static_cast<QKeyEvent*>(e)->key()); break;
+    case QEvent::WindowActivate:
+        if (watched == this) readLocks();
+        break;
+    case QEvent::Leave:  // off the menu titles: the resting text again
+        if (watched == menuBar()) statusBar()->clearMessage();
+        break;
+    default: break;
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -262,12 +293,14 @@ void MainWindow::buildWelcome() {
     m_welcome = new QWidget(this);
     m_welcome->setAutoFillBackground(true);
     setCentralWidget(m_welcome);
-    m_company = new QLabel(qs(settings().CHLINE), m_welcome);
+    m_companyText = qs(settings().CHLINE);
+    m_company = new QLabel(m_companyText, m_welcome);
     m_company->setAlignment(Qt::AlignCenter);
     m_company->setStyleSheet(QStringLiteral("color: rgb(255,255,255); background: rgb(0,0,40);"));
     auto* picture = new PictureView("MAIN.BMP", QSize(720, 480), m_welcome);
     picture->setCursor(handCursor());
-    picture->setAfterPaint([](QPainter& p) {  // SAYTEXT, in the plain small face of the system
+    picture->setAfterPaint([picture](QPainter& p) {  // SAYTEXT, in the plain small face of the system
+        p.scale(picture->width() / 720.0, picture->height() / 480.0);  // the picture may stand smaller
         QFont stamp(QStringLiteral("Loma"));
         stamp.setPixelSize(13);
         p.setFont(stamp);
@@ -282,21 +315,62 @@ void MainWindow::buildWelcome() {
     placeWelcome();
 }
 
-// Positions from the screen's size: V high, H wide, as the plant's screens
-// were laid out; on a small screen the picture starts left of the edge.
+// The welcome display in the space between the button bar and the message
+// bar (V high, H wide), laid out as the plant's screens were: the company
+// name above the picture, the credit line below it. When the space is
+// smaller than that layout needs (570 by 720), the whole display is scaled
+// down to fit, so nothing runs under the message bar or off the side.
 void MainWindow::placeWelcome() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int V = screen->geometry().height();
-    const int H = screen->geometry().width();
+    const QSize room = m_welcome->size();
+    if (room.isEmpty()) return;
+    const double scale = std::min({1.0, room.height() / kWelcomeHeight, room.width() / kWelcomeWidth});
+    const int V = static_cast<int>(room.height() / scale);
+    const int H = static_cast<int>(room.width() / scale);
     const int top = (V - 480) / 3;
-    m_company->setGeometry((H - 720) / 2, top - 25, 720, 30);
-    m_picture->setGeometry((H - 720) / 2, top + 17, 720, 480);
-    m_credit->setGeometry((H - 560) / 2, top + 510, 560, 30);
+    auto place = [scale](QWidget* w, int left, int y, int width, int height) {
+        w->setGeometry(static_cast<int>(left * scale), static_cast<int>(y * scale), static_cast<int>(width * scale),
+                       static_cast<int>(height * scale));
+    };
+    place(m_company, (H - 720) / 2, top - 25, 720, 30);
+    static_cast<PictureView*>(m_picture)->setPictureSize(QSize(static_cast<int>(720 * scale), static_cast<int>(480 * scale)));
+    place(m_picture, (H - 720) / 2, top + 17, 720, 480);
+    place(m_credit, (H - 560) / 2, top + 510, 560, 30);
+    fitTexts();
+}
+
+// Texts wider than their places are drawn smaller, then cut at the end;
+// never cut at both ends as a centred text would be.
+void MainWindow::fitTexts() {
+    m_company->setFont(m_font);
+    m_company->setText(m_companyText);
+    fitToWidth(m_company);
+    m_credit->setFont(m_font);
+    m_credit->setText(q(kCredit));
+    fitToWidth(m_credit);
+    // The resting text is shown whole: only its face is made smaller.
+    if (m_message->width() > 0) m_message->setFont(fittingFont(m_font, restingMessage(), m_message->contentsRect().width()));
+}
+
+// All seven menu titles stay on the bar at 1024 pixels wide: the bar's face
+// is made smaller (down to three quarters) before a title would go behind
+// the overflow arrow.
+void MainWindow::fitMenuBar() {
+    QFont f = m_font;
+    const bool pixels = f.pixelSize() > 0;
+    const double full = pixels ? f.pixelSize() : f.pointSizeF();
+    for (double size = full; size >= full * 0.75; size -= full / 20) {
+        if (pixels) f.setPixelSize(static_cast<int>(size));
+        else f.setPointSizeF(size);
+        menuBar()->setFont(f);
+        if (menuBar()->sizeHint().width() <= width()) return;
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    placeWelcome();
+    fitMenuBar();
+    // The space and the message bar have their new sizes once the layout has run.
+    QTimer::singleShot(0, this, &MainWindow::placeWelcome);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -66,6 +66,10 @@ private:
     void placeWelcome();
     void run(Fn fn, const char* message);
     void tick();
+    void readLocks();
+    void noteLockKey(int key);
+    void fitMenuBar();
+    void fitTexts();
 
     QFont m_font;
     std::map<Fn, std::function<void()>> m_functions;
@@ -77,6 +81,7 @@ private:
     QLabel* m_company = nullptr;
     QWidget* m_picture = nullptr;
     QLabel* m_credit = nullptr;
+    QString m_companyText;
     bool m_capsLock = false;
     bool m_numLock = false;
     bool m_scrollLock = false;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <set>
 
 #include "app/startup.h"
@@ -239,5 +240,52 @@ TEST_F(Shell, CancellingTheExitLeavesEverythingAsItWas) {
     EXPECT_EQ(workAreas().table("COMPANY"), nullptr);
 }
 
+// Pointing at a menu title shows its message; leaving the bar, or closing
+// the menu, brings back the resting text.
+TEST_F(Shell, RestingTextComesBackAfterAMenuTitle) {
+    MainWindow window(font);
+    window.resize(1024, 768);
+    window.show();
+    QAction* codes = window.menuBar()->actions().at(3);
+    codes->showStatusText(window.menuBar());
+    EXPECT_EQ(window.statusBar()->currentMessage(), u("ส่วนกำหนดรหัสข้อมูลต่างๆ"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.menuBar(), &leave);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    codes->menu()->actions().front()->showStatusText(window.menuBar());
+    QMetaObject::invokeMethod(codes->menu(), "aboutToHide");
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}
+
+// At the sizes of the plant's screens the welcome display stands inside the
+// space between the bars with its red credit line, every menu title is on the
+// bar, and the resting text and a long company name are never cut at both ends.
+TEST_F(Shell, WelcomeDisplayAndTextsFitAtEveryScreenSize) {
+    settings().CHLINE = T("บริษัท ผลิตคอนกรีตผสมเสร็จและวัสดุก่อสร้างครบวงจร ภาคตะวันออกเฉียงเหนือ จำกัด (มหาชน) สาขาที่ 2 ") +
+                       T("โรงงานผสมคอนกรีตแห่งที่สามของบริษัทในเขตอุตสาหกรรมริมถนนมิตรภาพ");
+    for (QSize size : {QSize(1024, 768), QSize(1280, 1024), QSize(1920, 1080)}) {
+        MainWindow window(font);
+        window.resize(size);
+        window.show();
+        QTest::qWait(50);
+        QWidget* space = window.centralWidget();
+        const QRect room(QPoint(0, 0), space->size());
+        for (QLabel* l : space->findChildren<QLabel*>()) {
+            EXPECT_TRUE(room.contains(l->geometry())) << size.width() << " " << l->geometry().top();
+            EXPECT_GT(l->height(), 0);
+        }
+        auto* credit = space->findChildren<QLabel*>().back();
+        EXPECT_TRUE(credit->text().startsWith(u("พัฒนาโดย:"))) << size.width();
+        EXPECT_EQ(window.messageLabel()->text(), window.restingMessage()) << size.width();
+        EXPECT_LE(QFontMetrics(window.messageLabel()->font()).horizontalAdvance(window.restingMessage()),
+                  window.messageLabel()->contentsRect().width()) << size.width();
+        auto* company = space->findChildren<QLabel*>().front();
+        EXPECT_TRUE(company->text().startsWith(u("บริษัท ผลิตคอนกรีต"))) << size.width();
+        EXPECT_TRUE(company->text().endsWith(QChar(0x2026))) << size.width();  // cut at its end only
+        EXPECT_LE(QFontMetrics(company->font()).horizontalAdvance(company->text()), company->contentsRect().width());
+        auto* overflow = window.menuBar()->findChild<QToolButton*>();
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << size.width();
+    }
+}
 }  // namespace
 }  // namespace mp

@@ -235,9 +235,15 @@ bool PictureEdit::leaveChecked() {
 
 // ---- PictureView ----
 
-PictureView::PictureView(const std::string& file, QSize size, QWidget* parent) : QLabel(parent) {
-    QPixmap pm = loadPicture(file, size);
-    setPixmap(pm.size() == size ? pm : pm.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+PictureView::PictureView(const std::string& file, QSize size, QWidget* parent)
+    : QLabel(parent), m_original(loadPicture(file, size)) {
+    setPictureSize(size);
+}
+
+void PictureView::setPictureSize(QSize size) {
+    if (size.isEmpty()) return;
+    setPixmap(m_original.size() == size ? m_original
+                                        : m_original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     setFixedSize(size);
 }
 

@@ -95,6 +95,8 @@ class PictureView : public QLabel {
     Q_OBJECT
 public:
     PictureView(const std::string& file, QSize size, QWidget* parent = nullptr);
+    // The picture drawn anew at another size (a smaller screen).
+    void setPictureSize(QSize size);
     void setAction(std::function<void()> action);
     void setAfterPaint(std::function<void(QPainter&)> paint);
 
@@ -103,6 +105,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    QPixmap m_original;
     std::function<void()> m_action;
     std::function<void(QPainter&)> m_afterPaint;
 };
