@@ -378,7 +378,10 @@ void TableBrowse::fitWindow() {
     if (rows == m_model->windowRows()) return;
     const uint32_t rec = highlightedRecord();
     m_model->setWindowRows(rows);
-    m_model->reload();
+    // The highlighted record halfway down (or as far as the records above it
+    // allow), so a view that has just got its size fills from the top.
+    if (rec) m_model->showRecord(rec, visibleRows() / 2);
+    else m_model->reload();
     highlight(rec ? m_model->rowOf(rec) : -1);
 }
 
