@@ -3,7 +3,8 @@
 // moves each makes counted (a move reads at most a record and the index pages
 // on its way): opening in pick mode on a prefix, the code filter, a search
 // within the block of a prefix, first and last. With the screens built, the
-// list of the picker dialog is loaded over the same table too.
+// list of the picker dialog over the same table: opening, paging, the last
+// page, and placed by a filter.
 //
 //   bench_picker [companies] [folder]     (default 100000 in /tmp)
 
@@ -116,7 +117,17 @@ int main(int argc, char** argv) {
     TableBrowseModel model(workAreas(), "COMPANY");
     model.addColumn({"CODE", [] { return workAreas().table("COMPANY")->value("CODE"); }, 200});
     model.addColumn({"NAME", [] { return workAreas().table("COMPANY")->value("NAME"); }, 400});
-    measure("picker list load (the kit's browse)", [&] { model.reload(); });
+    model.setWindowRows(25);  // the picker's list shows about 24 rows
+    measure("picker list opens on its first rows", [&] { model.reload(); });
+    measure("ten pages down", [&] {
+        for (int i = 0; i < 10; ++i) model.scroll(24);
+    });
+    measure("list to the last page", [&] { model.showBottom(); });
+    measure("filter \"C0500\" and the list on it", [&] {
+        picker.setCodeText("C0500");
+        picker.filter();
+        model.showRecord(workAreas().table("COMPANY")->recNo(), 0);
+    });
 #endif
     workAreas().closeAll();
     std::filesystem::remove_all(dir);

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 
 #include "data/table_access.h"
 #include "masterdata/code_text.h"
@@ -112,13 +111,10 @@ void PickerDialog::buildList() {
     m_list = new TableBrowse(&m_model, this);
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setGeometry(0, kListTop * kUnit, 300 * kUnit, kListHeight * kUnit);
-    m_list->setGridStyle(Qt::SolidLine);
+    m_list->setHeaderColours(rgb(255, 255, 255), rgb(255, 0, 0));  // and the raised 3-D grid
+    m_list->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192,192,192); }"));
     m_list->horizontalHeader()->setStretchLastSection(true);  // the name takes what the scroll bar leaves
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192,192,192); gridline-color: "
-                                         "rgb(128,128,128); }"
-                                         "QHeaderView::section { background-color: rgb(255,0,0); color: white; "
-                                         "border: 1px outset rgb(255,128,128); }"));
     m_list->setDoubleClick([this] { dispatch(Action::Select); });
     m_list->installEventFilter(this);
     m_count = new QLabel(this);
@@ -222,11 +218,11 @@ void PickerDialog::edit(bool isNew) {
 // BROWADJ: the new record on the row equal to its place in code order, or
 // on the last visible row.
 void PickerDialog::placeNewRow() {
-    const int rowHeight = std::max(1, m_list->verticalHeader()->defaultSectionSize());
-    const int visible = std::max(1, m_list->viewport()->height() / rowHeight);
-    const int row = m_list->highlightedRow();
-    if (row < 0) return;
-    m_list->verticalScrollBar()->setValue(row - rowsAbove(visible));
+    xbase::Table* t = workAreas().table(m_picker.alias());
+    if (!t || t->eof()) return;
+    workAreas().select(m_picker.alias());
+    m_model.showRecord(t->recNo(), rowsAbove(m_list->visibleRows()));
+    m_list->followCursor();
 }
 
 void PickerDialog::showCount() { m_count->setText(qs(m_picker.recordCountText())); }

@@ -355,6 +355,38 @@ TEST_F(CodeScreens, PickModeBehindAnEntryField) {
     }
 }
 
+// After Add the new record stands on the row of its place in code order, or
+// on the last row shown when more records come before it.
+TEST_F(CodeScreens, NewRecordStandsOnItsRowInCodeOrder) {
+    for (int i = 0; i < 40; ++i) addCode("REPLIST", QString("U%1").arg(i, 2, 10, QChar('0')).toStdString().c_str(), "r");
+    struct Case {
+        const char* code;
+        int place;  // records before it in code order
+    };
+    const Case cases[] = {{"R15", 1}, {"U385", 41}};  // R1, R15, R2, U00... ; ...U38, U385, U39
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        int row = -1, visible = 0;
+        QString at;
+        whenModal([&](QWidget* picker) {
+            whenModal([&](QWidget* editor) {
+                typeAndTab(editor, "CODE", c.code);
+                typeInto(editor, "NAME", "new");
+                enterUntilClosed(editor);
+            });
+            click(picker, "add");
+            row = listOf(picker)->highlightedRow();
+            visible = listOf(picker)->visibleRows();
+            at = highlighted(picker);
+            QTest::keyClick(picker, Qt::Key_Escape);
+        });
+        manageCodes(nullptr, font, 5);
+        EXPECT_EQ(at, c.code);
+        ASSERT_GT(visible, 2);
+        EXPECT_EQ(row, std::min(c.place, visible - 1));
+    }
+}
+
 // The six code-table entries of the main menu open the picker after their
 // guards.
 TEST_F(CodeScreens, MainMenuEntriesOpenThePicker) {
