@@ -121,9 +121,7 @@ bool openProductionTables() {
             return false;
         }
     }
-    areas.setRelation("DETAIL", "FORMULA", keyFunction("FORMULA", "DETAIL"), "FORMULA");
-    areas.setRelation("DETAIL", "UNIT", keyFunction("UNIT", "DETAIL"), "UNIT");
-    areas.setRelation("WDATA", "COMPANY", keyFunction("COMPANY", "WDATA"), "COMPANY");
+    for (const RelationDef& r : screenRelations()) areas.setRelation(r.parent, r.child, keyFunction(r.key, r.parent), r.key);
     areas.select("WDATA");
     table("WDATA")->goBottom();
     return true;

@@ -91,4 +91,54 @@ TEST_F(EvalCommand, TheErrorLogListsTheCallLevels) {
         EXPECT_EQ(levels[i + 2].rfind(std::string("   Called from: ") + expected[i], 0), 0u) << levels[i + 2];
 }
 
+// With a user the command logs in; --open opens tables of the catalogue at
+// their first record with the screens' relations, the first one current, so
+// a form line is tried against the site's own data.
+TEST_F(EvalCommand, LogsInAndOpensTheSitesTables) {
+    makeDemoSite();
+    ASSERT_EQ(as("ADMIN", "ADMIN", "order new --company RATTANA").status, 0);
+    const struct { const char* args; const char* line; } cases[] = {
+        {"eval CUSER", "C:ADMIN\n"},
+        {"eval \"TRIM(COMPANY->NAME)\" --open COMPANY", "C:บริษัท เจ้าพระยาก่อสร้าง จำกัด\n"},  // the first by code
+        {"eval \"TRIM(NAME)\" --open COMPANY", "C:บริษัท เจ้าพระยาก่อสร้าง จำกัด\n"},  // the current table
+        {"eval \"TRIM(COMPANY->CODE) + '/' + CUSER\" --open WDATA COMPANY", "C:RATTANA/ADMIN\n"},  // the order's company
+        {"eval \"TRIM(COMPANY->CODE)\" --open WDATA,COMPANY", "C:RATTANA\n"},
+        {"eval \"TRIM(COMPANY->CODE)\" --open WDATA --open COMPANY", "C:RATTANA\n"},
+    };
+    for (const auto& c : cases) {
+        const mp::clitest::Outcome r = as("ADMIN", "ADMIN", c.args);
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, c.line) << c.args;
+    }
+}
+
+TEST_F(EvalCommand, OpeningTablesNeedsALoginAndKnownAliases) {
+    makeDemoSite();
+    const struct { const char* args; bool logIn; int status; const char* message; } cases[] = {
+        {"eval COMPANY->NAME --open COMPANY", false, 1, "ชื่อและรหัสผ่านไม่ถูกต้อง"},
+        {"eval 1 --open NOSUCH", true, 1, "no table NOSUCH in the catalogue"},
+        {"eval 1 --open", true, 2, "--open needs the alias"},
+        {"eval 1 2", true, 2, "eval takes one expression"},
+        {"eval 1 --close COMPANY", true, 2, "unknown option --close"},
+        {"eval", true, 2, "eval takes one expression"},
+    };
+    for (const auto& c : cases) {
+        const mp::clitest::Outcome r = c.logIn ? as("ADMIN", "ADMIN", c.args) : run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+// A field of an open table assigned without its lock: the table says so, once.
+TEST_F(EvalCommand, ARefusedFieldAssignmentIsReportedOnce) {
+    makeDemoSite();
+    const mp::clitest::Outcome r = as("ADMIN", "ADMIN", "eval \"NAME := 'X'\" --open COMPANY");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("not locked"), std::string::npos) << r.err;
+    size_t records = 0;
+    for (size_t at = r.err.find("Error "); at != std::string::npos; at = r.err.find("Error ", at + 1)) ++records;
+    EXPECT_EQ(records, 1u) << r.err;
+}
+
 }  // namespace

@@ -153,6 +153,12 @@ std::string codeTableTitle(int number) {
     return T(titles[number - 1]);
 }
 
+const std::vector<RelationDef>& screenRelations() {
+    static const std::vector<RelationDef> relations = {
+        {"DETAIL", "FORMULA", "FORMULA"}, {"DETAIL", "UNIT", "UNIT"}, {"WDATA", "COMPANY", "COMPANY"}};
+    return relations;
+}
+
 std::string tableBase(const TableDef& t) { return folderSetting(t.folder) + t.fileName; }
 
 std::string rebuildKeyExpression(const TableDef& t) { return t.codeTable ? "CODE" : t.keyExpression; }

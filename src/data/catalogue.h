@@ -46,6 +46,18 @@ const TableDef* codeTable(int number);
 // The picker's title of code table 1..6 ("  ส่วนจัดการตารางรหัสบริษัท"...); "" otherwise.
 std::string codeTableTitle(int number);
 
+// A relation the screens set between two open tables: after every move of
+// the parent, the child seeks the parent's value of `key` in its controlling
+// index (a related record, or the end of the child when there is none).
+struct RelationDef {
+    const char* parent;
+    const char* child;
+    const char* key;  // an expression over the parent's fields
+};
+// The production screens' relations: each line to its formula and its unit,
+// each order to its company.
+const std::vector<RelationDef>& screenRelations();
+
 // The table's file path without extension: folder setting + file name.
 std::string tableBase(const TableDef& t);
 
