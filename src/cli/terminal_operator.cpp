@@ -43,4 +43,13 @@ void TerminalOperator::progress(const std::string& text, long done, long total) 
     if (done == 0 || done >= total) err("[progress] " + text + " " + std::to_string(done) + "/" + std::to_string(total) + "\n");
 }
 
+Date TerminalOperator::askDate(const std::string& title, const std::string& label, Date date) {
+    err(titled("[date]", title, label + " " + date.toText()) + "  -> kept\n");
+    return date;
+}
+
+void TerminalOperator::showPicture(const std::string& title, const std::string& path) {
+    err(titled("[picture]", title, path));
+}
+
 }  // namespace mp::cli

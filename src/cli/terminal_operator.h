@@ -18,6 +18,9 @@ public:
     void wait(const std::string& text, const std::function<void()>& step) override;
     void beep(int hertz, int milliseconds) override;
     void progress(const std::string& text, long done, long total) override;
+    // Nothing is read: the date given is kept, and said so; a picture is named.
+    Date askDate(const std::string& title, const std::string& label, Date date) override;
+    void showPicture(const std::string& title, const std::string& path) override;
 
 private:
     bool m_yes;

@@ -39,6 +39,12 @@ void registerDataFunctions() {
     registerFunction("SPLIT", 2, 4, [](const Arguments& a) -> Value {
         return SPLIT(textArg(a, 0), intArg(a, 1), textArg(a, 2, ","), textArg(a, 3, "N"));
     }, 3115);
+    registerFunction("GETDAY", 3, 3, [](const Arguments& a) -> Value {
+        return GETDAY(textArg(a, 0), textArg(a, 1), dateArg(a, 2));
+    }, 3119);
+    registerFunction("SHOWIMAGE", 2, 2, [](const Arguments& a) -> Value {
+        return SHOWIMAGE(textArg(a, 0), textArg(a, 1)), Value();
+    }, 3120);
     registerFunction("INDENT", 0, 0, [](const Arguments&) -> Value { return INDENT(); }, 3116);
     registerFunction("INDENT2", 1, 1, [](const Arguments& a) -> Value { return INDENT2(textArg(a, 0)); }, 3117);
     registerFunction("CONSEC", 1, 2, [](const Arguments& a) -> Value { return CONSEC(textArg(a, 0), numberArg(a, 1, 0)); }, 3118);

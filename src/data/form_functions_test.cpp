@@ -12,6 +12,7 @@
 #include "expr/evaluator.h"
 #include "expr/functions.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/operator.h"
 
 namespace mp {
 namespace {
@@ -88,10 +89,23 @@ TEST_F(FormFunctions, NumbersBeyondTheLargestNeverReachAText) {
     });
 }
 
+// The two dialogs of the helpers are there for the forms as well.
+TEST_F(FormFunctions, GetdayAndShowimageAreCallable) {
+    ScriptedOperator op;
+    ScopedOperator scoped(&op);
+    op.dates = {Date::fromYmd(2026, 3, 1)};
+    expectValues({{"GETDAY('  Report', 'From', CTOD('05/01/2026'))", Date::fromYmd(2026, 3, 1)},
+                  {"SHOWIMAGE('NONE.BMP', 'Mixer')", Value()}});
+    ASSERT_EQ(op.calls.size(), 2u);
+    EXPECT_EQ(op.calls[1].kind, "showPicture");
+    expectFaults({{"GETDAY('t', 'l', 'not a date')", gen::kArgument, 3119, "GETDAY"},
+                  {"SHOWIMAGE(1, 'Mixer')", gen::kArgument, 3120, "SHOWIMAGE"}});
+}
+
 TEST_F(FormFunctions, EveryHelpersErrorRecordHasItsOwnSubcode) {
     const char* names[] = {"ZERO", "ZERO2", "XROUND", "EQCHECK", "SELCOLOR", "MONTHNAME", "BCYEAR", "FIRSTDAY",
-                           "LASTDAY", "BIN2DEC", "DEC2BIN", "HEX2DEC", "HEX2BIN", "TDELAY", "SPLIT", "INDENT",
-                           "INDENT2", "CONSEC"};
+                           "LASTDAY", "BIN2DEC", "DEC2BIN", "HEX2DEC", "HEX2BIN", "TDELAY", "SPLIT", "GETDAY",
+                           "SHOWIMAGE", "INDENT", "INDENT2", "CONSEC"};
     std::vector<int> seen;
     for (const char* name : names) {
         handler.errors.clear();

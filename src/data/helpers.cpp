@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/numtext.h"
 #include "platform/runtime/operator.h"
 #include "platform/runtime/publics.h"
@@ -146,6 +147,16 @@ void TDELAY(double seconds) {
     const double start = clock.seconds();
     for (double gone = 0; gone < seconds; gone = elapsedSeconds(start, clock.seconds()))
         clock.pause(std::min(0.01, seconds - gone));
+}
+
+Date GETDAY(const std::string& title, const std::string& label, Date date) {
+    return operatorUi().askDate(title, label, date);
+}
+
+void SHOWIMAGE(const std::string& file, const std::string& title) {
+    const std::string wanted = findFile(settings().CDRV1 + "IMAGE\\" + trimmed(file));
+    const std::string path = !trimmed(file).empty() && fileExists(wanted) ? wanted : findFile(".\\library\\noimage.bmp");
+    operatorUi().showPicture("  " + title, path);
 }
 
 Value SPLIT(std::string_view text, int n, std::string_view separator, std::string_view kind) {

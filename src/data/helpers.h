@@ -64,6 +64,15 @@ std::string HEX2BIN(std::string_view hexChar);
 // at least `seconds`. Nothing else runs meanwhile.
 void TDELAY(double seconds);
 
+// Asks the operator for a date in a small dialog titled `title` with `label`
+// and a date entry holding `date`; the date the entry holds when it closes.
+Date GETDAY(const std::string& title, const std::string& label, Date date);
+
+// Shows the picture IMAGE\<file, trimmed> of the folder CDRV1, or
+// .\library\noimage.bmp when there is no such file, in a dialog titled two
+// blanks and `title`, until the operator closes it.
+void SHOWIMAGE(const std::string& file, const std::string& title);
+
 // Field `n` (from 1) of a separated list. With a kind beginning with "N" (in
 // either case) the field's digits, ".", "+" and "-" give a number; otherwise
 // the field's text is returned with its blanks. A field that does not exist

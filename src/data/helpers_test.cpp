@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
 
 #include "settings/settings.h"
 #include "platform/runtime/cp874.h"
 #include "platform/runtime/dayclock.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/operator.h"
 #include "platform/runtime/publics.h"
 
@@ -242,6 +246,42 @@ TEST(Helpers, Split) {
     };
     for (const auto& c : cases) EXPECT_EQ(SPLIT(c.text, c.n, c.sep, c.kind), c.expected) << c.text << " #" << c.n;
     EXPECT_EQ(SPLIT("A, 12 kg ,7", 2), Value(12.0));  // the defaults: "," and "N"
+}
+
+TEST(Helpers, GetdayAsksTheOperatorForADate) {
+    ScriptedOperator op;
+    ScopedOperator scoped(&op);
+    op.dates = {d(2026, 2, 14)};
+    EXPECT_EQ(GETDAY("  Report", "From", d(2026, 1, 5)), d(2026, 2, 14));  // typed
+    EXPECT_EQ(GETDAY("  Report", "To", d(2026, 1, 5)), d(2026, 1, 5));     // closed as it stood
+    ASSERT_EQ(op.calls.size(), 2u);
+    EXPECT_EQ(op.calls[0].kind, "askDate");
+    EXPECT_EQ(op.calls[0].text, "From");
+    EXPECT_EQ(op.calls[0].title, "  Report");
+}
+
+TEST(Helpers, ShowimageShowsThePictureOfTheSiteOrTheStandIn) {
+    const std::filesystem::path site = std::filesystem::temp_directory_path() / ("mp_showimage_" + std::to_string(getpid()));
+    std::filesystem::create_directories(site / "IMAGE");
+    std::ofstream(site / "IMAGE" / "MIXER1.BMP") << "BM";
+    defaultSettings(settings());
+    settings().CDRV1 = site.string() + "/";
+    const std::string picture = (site / "IMAGE" / "MIXER1.BMP").string();
+    const std::string standIn = findFile(".\\library\\noimage.bmp");
+    const struct { const char* file; std::string shown; } cases[] = {
+        {"MIXER1.BMP", picture}, {"  mixer1.bmp  ", picture}, {"MIXER2.BMP", standIn}, {"", standIn},
+    };
+    for (const auto& c : cases) {
+        ScriptedOperator op;
+        ScopedOperator scoped(&op);
+        SHOWIMAGE(c.file, "Mixer");
+        ASSERT_EQ(op.calls.size(), 1u) << c.file;
+        EXPECT_EQ(op.calls[0].kind, "showPicture");
+        EXPECT_EQ(op.calls[0].text, c.shown) << c.file;
+        EXPECT_EQ(op.calls[0].title, "  Mixer");
+    }
+    defaultSettings(settings());
+    std::filesystem::remove_all(site);
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ const std::vector<SettingDef>& settingDefs() {
             {"CDFIX", "Misc", "IndDec", "10", Conversion::Text, MP_TEXT(CDFIX)},
             {"CRECALL", "Misc", "Recall", "0", Conversion::Text, MP_TEXT(CRECALL)},
             {"CFORMAT", "Misc", "Format", "999999.9", Conversion::Text, MP_TEXT(CFORMAT)},
+            {"CDECCOR", "Misc", "DecCor", "N", Conversion::Text, MP_TEXT(CDECCOR)},
             {"CMIXALONE", "Misc", "Alone", "1", Conversion::Text, MP_TEXT(CMIXALONE)},
             {"CENDBAT", "Misc", "EndBatch", "1", Conversion::Text, MP_TEXT(CENDBAT)},
             {"CBAG", "Misc", "Bag", "0", Conversion::Text, MP_TEXT(CBAG)},

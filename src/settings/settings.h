@@ -30,6 +30,9 @@ struct Settings {
     std::string COUTFILE;
     double CDEC = 1;
     std::string CDFIX, CRECALL, CFORMAT, CMIXALONE, CENDBAT, CBAG;
+    // XROUND's rule for halves: "Y" rounds a fraction of 0.499999 and more up.
+    // Key DecCor, default "N"; read only, the plant adds the key by hand.
+    std::string CDECCOR;
     std::string CCOLORR, CCOLORG, CCOLORB;
     // [Name]
     std::string CRNAME1, CRNAME2, CRNAME3;

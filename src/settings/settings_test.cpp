@@ -190,6 +190,34 @@ TEST_F(SettingsTest, GarbageIniLoadsAndKeepsItsUnknownLines) {
     EXPECT_DOUBLE_EQ(again.CWLIMIT, 30);
 }
 
+// The rounding rule of XROUND comes from a key the plant adds by hand to
+// section Misc. SAVEINI writes no such key and keeps the plant's line, as it
+// keeps every line it does not write.
+TEST_F(SettingsTest, DecimalCorrectionIsReadButNeverWritten) {
+    const struct { const char* ini; const char* expected; const char* keptLine; } cases[] = {
+        {"[Misc]\r\nDecCor=Y\r\n", "Y", "DecCor=Y"},
+        {"[Misc]\r\ndeccor=Y\r\n", "Y", "deccor=Y"},
+        {"[Misc]\r\nDecCor=N\r\n", "N", "DecCor=N"},
+        {"[Data]\r\nDecCor=Y\r\n", "N", "DecCor=Y"},  // another section's key
+        {"[Misc]\r\nW.Limit=20\r\n", "N", nullptr},
+    };
+    for (const auto& c : cases) {
+        writeIni(c.ini);
+        Settings s = readBack();
+        EXPECT_EQ(s.CDECCOR, c.expected) << c.ini;
+        {
+            PublicsScope scope;  // where XROUND reads it
+            registerSettings(s, scope);
+            EXPECT_EQ(Publics::instance().get("CDECCOR")->text(), c.expected) << c.ini;
+        }
+        saveIni(s, m_ini);
+        const std::string after = readIni();
+        if (c.keptLine) EXPECT_NE(after.find(c.keptLine), std::string::npos) << c.ini;
+        else EXPECT_EQ(after.find("DecCor"), std::string::npos) << c.ini;
+        EXPECT_EQ(readBack().CDECCOR, c.expected) << c.ini;
+    }
+}
+
 TEST_F(SettingsTest, ProcessWideNamesReachTheSettings) {
     Settings s;
     defaultSettings(s);
@@ -215,7 +243,7 @@ TEST(SettingsKeys, EveryNameAppearsOnceAndStoredKeysAreASubset) {
     const auto all = allSettingKeys();
     std::set<std::string> names;
     for (const auto& k : all) EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    EXPECT_EQ(all.size(), 62u);  // 47 stored + Timer + 11 further Misc keys + 3 of Name
+    EXPECT_EQ(all.size(), 63u);  // 47 stored + Timer + 12 further Misc keys + 3 of Name
     for (const auto& k : storedSettingKeys()) EXPECT_TRUE(names.count(k.name)) << k.name;
 }
 

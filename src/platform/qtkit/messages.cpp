@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qtkit/dialog.h"
 #include "platform/qtkit/text.h"
+#include "platform/qtkit/widgets.h"
+#include "platform/runtime/cp874.h"
 
 namespace mp {
 
@@ -120,6 +123,26 @@ void QtOperator::progress(const std::string& text, long done, long total) {
     m_progress->setLabelText(qs(text));
     m_progress->setValue(static_cast<int>(done * 1000 / total));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Date QtOperator::askDate(const std::string& title, const std::string& label, Date date) {
+    KitDialog dlg(m_parent, title, 300, 150, m_parent ? m_parent->font() : QFont());
+    KitDialog* d = &dlg;
+    dlg.addControls({
+        mp::label(10, 10, label, 50, 18),
+        entry(10, 60, 70, 18, date.toText(), "99/99/9999").named("date"),
+        button(40, 60, 40, 20, T("&ตกลง"), [d] { d->accept(); }).asDefault().named("ok"),
+    });
+    dlg.entry("date")->setFocus();
+    dlg.exec();
+    return Date::parse(dlg.value("date"));
+}
+
+void QtOperator::showPicture(const std::string& title, const std::string& path) {
+    KitDialog dlg(m_parent, title, 300, 200, m_parent ? m_parent->font() : QFont());
+    KitDialog* d = &dlg;
+    dlg.addControl(picture(0, 0, 150, 100, path, [d] { d->accept(); }).named("picture"));
+    dlg.exec();
 }
 
 }  // namespace mp

@@ -51,6 +51,10 @@ public:
     void wait(const std::string& text, const std::function<void()>& step) override;
     void beep(int hertz, int milliseconds) override;
     void progress(const std::string& text, long done, long total) override;
+    // GETDAY's dialog (300 by 150) and SHOWIMAGE's (300 by 200), in the
+    // parent's font, centred on it.
+    Date askDate(const std::string& title, const std::string& label, Date date) override;
+    void showPicture(const std::string& title, const std::string& path) override;
 
 private:
     QWidget* m_parent;

@@ -195,6 +195,23 @@ TEST_F(QtKit, OperatorShowsItsBoxesAndTheWaitBox) {
         if (qobject_cast<WaitBox*>(w)) EXPECT_FALSE(w->isVisible());
 }
 
+// GETDAY's dialog: the operator types a date over the one shown and presses
+// Enter (the OK button is the default); closed by OK alone it keeps the date.
+// A picture of it goes to the build folder.
+TEST_F(QtKit, OperatorAsksForADateWithTheKeyboard) {
+    QtOperator op;
+    testing::ModalScript script;
+    script.then([](QWidget* w) {
+        w->grab().save(MIXPLANT_BINARY_DIR "/getday.png");
+        testing::typeKeys("14022026\n");
+    });
+    EXPECT_EQ(op.askDate(T("  รายงาน"), T("วันที่"), Date::fromYmd(2026, 1, 5)), Date::fromYmd(2026, 2, 14));
+    testing::ModalScript again;
+    again.press(QString::fromUtf8("ตกลง"));
+    EXPECT_EQ(op.askDate("t", "l", Date::fromYmd(2026, 1, 5)), Date::fromYmd(2026, 1, 5));
+    EXPECT_EQ(again.pending(), 0);
+}
+
 TEST_F(QtKit, WindowsFacesMapToInstalledThaiFaces) {
     struct Case {
         const char* face;

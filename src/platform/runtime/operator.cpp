@@ -68,4 +68,16 @@ void ScriptedOperator::progress(const std::string& text, long done, long total) 
     calls.push_back({"progress", text, std::to_string(done) + "/" + std::to_string(total)});
 }
 
+Date ScriptedOperator::askDate(const std::string& title, const std::string& label, Date date) {
+    calls.push_back({"askDate", label, title});
+    if (dates.empty()) return date;
+    const Date answer = dates.front();
+    dates.pop_front();
+    return answer;
+}
+
+void ScriptedOperator::showPicture(const std::string& title, const std::string& path) {
+    calls.push_back({"showPicture", path, title});
+}
+
 }  // namespace mp

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/date.h"
+
 namespace mp {
 
 // Everything the core says to or asks of the operator. Texts are code page
@@ -22,6 +24,13 @@ public:
     virtual void wait(const std::string& text, const std::function<void()>& step) = 0;
     virtual void beep(int hertz, int milliseconds) = 0;
     virtual void progress(const std::string& text, long done, long total) = 0;
+    // A small dialog titled `title` with `label` and a date entry holding
+    // `date`, closed by its OK button: the date the entry holds then. An
+    // operator that cannot be asked keeps the date given.
+    virtual Date askDate(const std::string& title, const std::string& label, Date date) { return date; }
+    // The picture file `path` shown under `title` until the operator closes
+    // it (a click on the picture closes it too); nothing where no screen stands.
+    virtual void showPicture(const std::string& title, const std::string& path) {}
 };
 
 // The process's operator interface: a silent one (answers No) until the
@@ -33,7 +42,7 @@ Operator* setOperator(Operator* op);  // not owned; returns the previous one
 class ScriptedOperator : public Operator {
 public:
     struct Call {
-        std::string kind;  // "message", "alert", "stop", "yesNo", "wait", "beep", "progress"
+        std::string kind;  // "message", "alert", "stop", "yesNo", "wait", "beep", "progress", "askDate", "showPicture"
         std::string text;
         std::string title;
     };
@@ -44,9 +53,13 @@ public:
     void wait(const std::string& text, const std::function<void()>& step) override;
     void beep(int hertz, int milliseconds) override;
     void progress(const std::string& text, long done, long total) override;
+    // Recorded as "askDate" (text: the label) and "showPicture" (text: the path).
+    Date askDate(const std::string& title, const std::string& label, Date date) override;
+    void showPicture(const std::string& title, const std::string& path) override;
 
     std::vector<Call> calls;
     std::deque<bool> answers;
+    std::deque<Date> dates;  // askDate's answers; the date given when none is left
 };
 
 // Installs an operator for the lifetime of the guard.
