@@ -36,7 +36,7 @@ TEST_F(CliTest, SettingsOnAFirstStartCreatesMainIni) {
     EXPECT_EQ(keys, 47u);
 
     const auto v = values(r.out);
-    EXPECT_EQ(v.size(), 66u);  // 62 settings and VARFILE, CCOLOR, CUSER, CTRUSTEE
+    EXPECT_EQ(v.size(), 67u);  // 63 settings and VARFILE, CCOLOR, CUSER, CTRUSTEE
     EXPECT_EQ(v.at("CHLINE"), "บริษัท ทาริโน จำกัด");  // printed in UTF-8
     EXPECT_EQ(v.at("CRNAME1"), "หมายเหตุ");
     EXPECT_EQ(v.at("CWLIMIT"), "20");
@@ -46,6 +46,7 @@ TEST_F(CliTest, SettingsOnAFirstStartCreatesMainIni) {
     EXPECT_EQ(v.at("VARFILE"), ".\\MAIN.INI");
     EXPECT_EQ(v.at("CUSER"), "");
     EXPECT_EQ(v.at("CTIMER"), "100");
+    EXPECT_EQ(v.at("CDECCOR"), "N");  // read only: the plant adds DecCor by hand
 }
 
 TEST_F(CliTest, SettingsReadsTheNamedFile) {
