@@ -154,8 +154,8 @@ Date GETDAY(const std::string& title, const std::string& label, Date date) {
 }
 
 void SHOWIMAGE(const std::string& file, const std::string& title) {
-    const std::string wanted = findFile(settings().CDRV1 + "IMAGE\\" + trimmed(file));
-    const std::string path = !trimmed(file).empty() && fileExists(wanted) ? wanted : findFile(".\\library\\noimage.bmp");
+    const std::string wanted = findFile(settings().CDRV1 + "IMAGE\\" + trim(file));
+    const std::string path = !trim(file).empty() && fileExists(wanted) ? wanted : findFile(".\\library\\noimage.bmp");
     operatorUi().showPicture("  " + title, path);
 }
 
