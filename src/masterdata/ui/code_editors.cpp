@@ -72,10 +72,10 @@ public:
         if (numeric && picture.empty()) picture = numberPicture(*f);
         if (field == "CODE") picture = "@!";
         m_entries.push_back({field, picture, numeric});
-        ControlSpec spec = mp::entry(row, col, width, kEntryHeight, entryText(m_ed, field, picture), picture).named(field);
-        if (field == "CODE") spec.validatedBy([this] { return take("CODE") && m_ed.codeAccepted(); });
-        if (field == "NAME") spec.validatedBy([this] { return take("NAME") && m_ed.nameAccepted(); });
-        return spec;
+        ControlSpec control = mp::entry(row, col, width, kEntryHeight, entryText(m_ed, field, picture), picture).named(field);
+        if (field == "CODE") control.validatedBy([this] { return take("CODE") && m_ed.codeAccepted(); });
+        if (field == "NAME") control.validatedBy([this] { return take("NAME") && m_ed.nameAccepted(); });
+        return control;
     }
     // The entry's text into the editor.
     bool take(const std::string& field) {

@@ -143,12 +143,12 @@ void PickerDialog::buildButtons() {
         {Action::Add, CodeButton::Add}, {Action::Edit, CodeButton::Edit}, {Action::Delete, CodeButton::Delete}};
     for (const Button& b : buttons) {
         const Action action = b.action;
-        ControlSpec spec =
+        ControlSpec control =
             pictureButton(kButtonRow, b.col, 40, 18, b.picture, T(b.tip), [this, action] { dispatch(action); })
                 .named(b.id);
         for (const auto& [a, rule] : ruled)
-            if (a == action) spec.enabledWhen([this, rule = rule] { return m_picker.buttonEnabled(rule); });
-        addButton(spec);
+            if (a == action) control.enabledWhen([this, rule = rule] { return m_picker.buttonEnabled(rule); });
+        addButton(control);
     }
     refreshEnabled();
 }

@@ -134,14 +134,14 @@ private:
                  const std::string& b, int table, const char* picture) {
         addLabel(label(row, 10, T(caption)));
         for (auto [id, value, col] : {std::tuple{from, a, 85}, std::tuple{to, b, 200}}) {
-            ControlSpec spec = mp::entry(row, col, 110, 18, value, picture).named(id);
+            ControlSpec control = mp::entry(row, col, 110, 18, value, picture).named(id);
             if (table) {
                 const std::string name = id;
-                spec.validatedBy([this, table, name] {
+                control.validatedBy([this, table, name] {
                     return POPCODE(this, m_font, table, entry(name), "");
                 });
             }
-            addEntry(spec);
+            addEntry(control);
         }
     }
 
